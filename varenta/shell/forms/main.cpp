@@ -29,5 +29,7 @@ int main(int argc, char** argv)
                      &QApplication::quit, Qt::QueuedConnection);
     varenta::forms::CleanUpAtStart(state, [&](const std::string& text) { mainForm.Notify(text); });
     mainForm.show();
-    return app.exec();
+    const int status = app.exec();
+    // 0 only when the run did what was asked; 1 after any failure message.
+    return status != 0 ? status : mainForm.ExitStatus();
 }

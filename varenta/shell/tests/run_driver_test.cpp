@@ -197,7 +197,7 @@ TEST_F(RunDriverTest, FatalConditionsEndTheProgramWithTheirMessage)
         c.arrange(fresh);
         RunDriver driver(fresh, freshUi, itemFile);
         driver.ShowSequence();
-        EXPECT_EQ(driver.OkSequence(), RunOutcome::ProgramEnds) << c.name;
+        EXPECT_EQ(driver.OkSequence(), RunOutcome::Failed) << c.name;
         EXPECT_THAT(freshUi.messages, ElementsAre(c.message)) << c.name;
     }
     EXPECT_EQ(sjis::ToUtf8(messages::UnreadableRemarks()),
@@ -209,10 +209,11 @@ TEST_F(RunDriverTest, HandOffWithMissingRemarksReportsAtShowAndEndsAtOk)
     writeAnswers(dir / "data/h", 70);
     WriteHandOffFile("CARD.$$$", dir / "data/h", 1);
     RunDriver driver(state, ui, itemFile);
-    EXPECT_FALSE(driver.ShowSequence());  // the main form stays, hand-off state set
+    // The main form stays, hand-off state set.
+    EXPECT_EQ(driver.ShowSequence(), ShowResult::Interactive);
     EXPECT_EQ(state.HandOff, "ON");
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(driver.OkSequence(), RunOutcome::ProgramEnds);
+    EXPECT_EQ(driver.OkSequence(), RunOutcome::Failed);
     EXPECT_EQ(ui.messages.back(), messages::UnreadableRemarks());
 }
 
@@ -241,7 +242,7 @@ TEST_F(RunDriverTest, HandOffRunEndsOnAFailureSinceNobodyCanPressOkAgain)
     common::WriteFileAtomically(base + ".VRT", "MALE\r\n   1   x\r\n");
     writeRemarks(base, "23");
     WriteHandOffFile("CARD.$$$", base, 1);
-    EXPECT_EQ(run(), RunOutcome::ProgramEnds);
+    EXPECT_EQ(run(), RunOutcome::Failed);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_THAT(sjis::ToUtf8(ui.messages[0]), HasSubstr("ファイルの内容に誤りがあります"));
     EXPECT_EQ(common::ReadFile(base + ".VRT"), "MALE\r\n   1   x\r\n");  // untouched
