@@ -17,6 +17,7 @@
 #include "common/sjis.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <sys/stat.h>
 
@@ -72,7 +73,7 @@ std::string BasePathFromHandOff(const std::string& handOffPath, const std::strin
     }
     if (path.empty())
         throw common::InputError("引き継ぎファイル " + name +
-                                 " の1行目がファイル名として読めません（Shift-JISでない文字があります）");
+                                 " の1行目がファイル名として読めません：Shift-JISでない文字があります");
     return path;
 }
 
@@ -116,6 +117,11 @@ void RunDriver::ReadTemporaryFile()
     std::string bytes;
     std::exception_ptr failure;
     try {
+        // Only a regular file is opened: a pipe of that name would block
+        // the open until someone writes to it.
+        struct stat target {};
+        if (::stat(handOffPath_.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+            throw common::IoError("open", handOffPath_, S_ISDIR(target.st_mode) ? EISDIR : 0);
         bytes = common::ReadFile(handOffPath_);
     } catch (const common::IoError&) {
         failure = std::current_exception();
