@@ -4,9 +4,10 @@
 //   sheetrun            the window; OK starts a reading run
 //   sheetrun --start    unattended: the run starts at once, messages go to
 //                       standard error, and the exit status tells how the
-//                       run ended (0 end of the stack, 1 card rejected or
-//                       file not written, 2 reader not opened or not set
-//                       up, 3 reader failure during the run)
+//                       run ended (0 end of the stack, 1 card rejected,
+//                       file not written or a card's report failed, 2
+//                       reader not opened or not set up, 3 reader failure
+//                       during the run)
 // The reader is found through MARKLINK_USB_PATH as in every Marklink
 // program; varenta.ini and sheetrun.ini are read beside the executable.
 #include "common/text_file.h"
