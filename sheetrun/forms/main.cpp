@@ -14,6 +14,7 @@
 #include "sheetrun/process.h"
 #include "sheetrun/settings.h"
 #include "sheetrun_form.h"
+#include "varenta/shell/forms/qt_setup.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     varenta::RunState state;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sheetrun"));
+    varenta::forms::InstallQtJapanese(app);
 
     const std::string dir = common::ExecutableDirectory();
     sheetrun::forms::ProgramPaths paths;

@@ -4,6 +4,7 @@
 #include "common/sjis.h"
 #include "sheetrun/messages.h"
 #include "sheetrun/process.h"
+#include "varenta/shell/forms/qt_setup.h"
 #include "varenta/shell/forms/qt_text.h"
 #include "varenta/shell/settings.h"
 
@@ -69,6 +70,7 @@ void TfrmSheetrun::FormCreate()
     }
     if (!found)
         ShowMessage(messages::MissingConfig());
+    state_.form = varenta::FitOnScreens(state_.form, varenta::forms::AvailableScreenAreas());
     resize(state_.form.Width, state_.form.Height);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

@@ -2,6 +2,7 @@
 // a hand-off file "CARD.$$$" in the current directory starts a run by itself.
 #include "common/text_file.h"
 #include "main_form.h"
+#include "qt_setup.h"
 #include "varenta/report/forms/report_forms.h"
 #include "varenta/shell/run_state.h"
 #include "varenta/shell/settings.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     varenta::RunState state;  // start values; StartDate and StartTime now
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varenta"));
+    varenta::forms::InstallQtJapanese(app);
 
     const std::string dir = common::ExecutableDirectory();
     varenta::forms::ProgramSetup setup;

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/text_file.h"
+#include "qt_setup.h"
 #include "qt_text.h"
 #include "varenta/administration/forms/administration_forms.h"
 #include "varenta/report/forms/report_forms.h"
@@ -116,6 +117,7 @@ void TfrmMain::FormCreate()
     if (configReadable && !ini.Exists())
         ShowMessage(messages::MissingConfig());
     ReadSettings(state_, ini);
+    state_.form = FitOnScreens(state_.form, AvailableScreenAreas());
     resize(state_.form.Width, state_.form.Height);
     // Centred on the screen, as every form of the administration is.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

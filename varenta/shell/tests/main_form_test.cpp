@@ -3,11 +3,13 @@
 #include "common/text_file.h"
 #include "test_dir.h"
 #include "varenta/shell/forms/main_form.h"
+#include "varenta/shell/forms/qt_setup.h"
 #include "varenta/shell/subject_files.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -106,6 +108,33 @@ private slots:
         varenta::forms::TfrmMain form(state, setup);
         QCOMPARE(state.settings.ai, std::string("OFF"));
         QVERIFY(QApplication::topLevelWidgets().size() == 1);
+    }
+
+    void absurdFormGeometryIsBroughtOntoTheScreen()
+    {
+        TempWorkDir dir;
+        auto paths = preparePaths(dir, "");
+        common::WriteFileAtomically(paths.configFile,
+                                    "[Form]\r\nLeft=-90000\r\nTop=90000\r\nWidth=99999\r\n"
+                                    "Height=99999\r\n");
+        varenta::RunState state;
+        varenta::forms::TfrmMain form(state, paths);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(form.width() <= area.width());
+        QVERIFY(form.height() <= area.height());
+        QVERIFY(area.intersects(form.frameGeometry()));
+        // The other forms size themselves from the same, fitted values.
+        QVERIFY(state.form.Width <= area.width());
+        QVERIFY(area.contains(QPoint(state.form.Left, state.form.Top)));
+    }
+
+    void qtsOwnTextsAreJapanese()
+    {
+        QVERIFY(varenta::forms::InstallQtJapanese(*QCoreApplication::instance()));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                 QStringLiteral("キャンセル"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"),
+                 QStringLiteral("アドレス:"));
     }
 
     void connectSettingPreselectsThePrinterItem()
