@@ -62,19 +62,19 @@ std::string BasePathFromHandOff(const std::string& handOffPath, const std::strin
     if (line.empty())
         throw common::InputError("引き継ぎファイル " + name +
                                  " の1行目に被験者のファイル名がありません");
-    const bool control = std::any_of(line.begin(), line.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-    });
-    std::string path;
+    // Shift-JIS trail bytes are never control characters, so a byte test
+    // suffices.
+    if (std::any_of(line.begin(), line.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        }))
+        throw common::InputError("引き継ぎファイル " + name +
+                                 " の1行目がファイル名として読めません：制御文字があります");
     try {
-        if (!control)
-            path = sjis::ToUtf8(line);
+        return sjis::ToUtf8(line);
     } catch (const common::InputError&) {
-    }
-    if (path.empty())
         throw common::InputError("引き継ぎファイル " + name +
                                  " の1行目がファイル名として読めません：Shift-JISでない文字があります");
-    return path;
+    }
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(HandOffProcess, EveryFailureEndsByItselfWithStatusOneAndItsMessage)
         {"hand-off file not Shift-JIS",
          [&] { handOff(std::string("\x82\xff\x80garbage\r\n1\r\n")); }, "Shift-JIS"},
         {"hand-off file with a control character",
-         [&] { handOff(std::string("/tmp/a\x01b\r\n1\r\n")); }, "ファイル名として読めません"},
+         [&] { handOff(std::string("/tmp/a\x01b\r\n1\r\n")); }, "制御文字があります"},
         {"hand-off file is a directory", [&] { fs::create_directory(handOffFile); }, "CARD.$$$",
          true},
         {"hand-off file is a pipe",

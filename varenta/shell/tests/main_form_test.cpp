@@ -54,6 +54,7 @@ private slots:
         QVERIFY(!common::FileExists("CARD.$$$"));
         QVERIFY(common::FileExists("$$$"));
         QCOMPARE(state.Age, 30);
+        QCOMPARE(form.ExitStatus(), 0);
         // The main form closed at the end of the report and wrote [Form],
         // keeping the other sections.
         auto ini = common::IniFile::Load(paths.configFile);
@@ -108,6 +109,13 @@ private slots:
         varenta::forms::TfrmMain form(state, setup);
         QCOMPARE(state.settings.ai, std::string("OFF"));
         QVERIFY(QApplication::topLevelWidgets().size() == 1);
+        // Missing settings and items are warnings; the start without a
+        // hand-off file is the failure that ends the program.
+        QCOMPARE(form.ExitStatus(), 0);
+        QSignalSpy ended(&form, &varenta::forms::TfrmMain::ProgramEnds);
+        form.show();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
+        QCOMPARE(form.ExitStatus(), 1);
     }
 
     void absurdFormGeometryIsBroughtOntoTheScreen()
