@@ -27,3 +27,26 @@ std::string DoubleMarkedItem(int item)
 }
 
 }  // namespace sheetrun::messages
+
+namespace sheetrun::messages {
+
+std::string ReportFailed(const std::string& card, int exitStatus)
+{
+    return sjis::FromUtf8(card + "：varenta が報告書を作成できませんでした（終了コード " +
+                          std::to_string(exitStatus) + "）。");
+}
+
+std::string VarentaNotStarted(const std::string& card)
+{
+    return sjis::FromUtf8(card + "：varenta を起動できませんでした。報告書は作成されていません。");
+}
+
+std::string FailedCards(const std::vector<std::string>& cards)
+{
+    std::string list;
+    for (const auto& card : cards)
+        list += (list.empty() ? "" : "、") + card;
+    return sjis::FromUtf8("報告書を作成できなかったカードがあります：" + list);
+}
+
+}  // namespace sheetrun::messages

@@ -1,6 +1,7 @@
 #pragma once
 // Sheetrun's fixed messages, Shift-JIS.
 #include <string>
+#include <vector>
 
 namespace sheetrun::messages {
 
@@ -19,5 +20,11 @@ const std::string& FeedFailed();
 const std::string& NoMarkCard();
 const std::string& MissingConfig();        // 初期設定用ファイルがありません
 const std::string& Prompt();               // マークカードをセットしてください。
+
+// A card whose report failed; card is "2枚目（102）" (UTF-8).
+std::string ReportFailed(const std::string& card, int exitStatus);
+std::string VarentaNotStarted(const std::string& card);
+// The cards of the run left without a report, shown when the run ends.
+std::string FailedCards(const std::vector<std::string>& cards);
 
 }  // namespace sheetrun::messages

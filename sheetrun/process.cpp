@@ -43,18 +43,18 @@ std::string VarentaProgram(const std::string& directory)
     return "varenta";
 }
 
-bool RunAndWait(const std::string& program, const std::function<void(int)>& pump)
+int RunAndWait(const std::string& program, const std::function<void(int)>& pump)
 {
     // The child reports a failed exec through this pipe; a successful exec
     // closes it (close-on-exec) and the parent reads end of file.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
-        return false;
+        return kNotStarted;
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(report[0]);
         ::close(report[1]);
-        return false;
+        return kNotStarted;
     }
     if (child == 0) {
         ::close(report[0]);
@@ -76,14 +76,25 @@ bool RunAndWait(const std::string& program, const std::function<void(int)>& pump
     while (got < 0 && errno == EINTR);
     ::close(report[0]);
     const bool started = got == 0;
+    int status = 0;
+    bool ended = false;
     for (;;) {
-        int status = 0;
         const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child || (done < 0 && errno != EINTR))
+        if (done == child) {
+            ended = true;
             break;
+        }
+        if (done < 0 && errno != EINTR)
+            break;  // not our child any more: nothing to wait for
         pump(kCheckIntervalMs);
     }
-    return started;
+    if (!started)
+        return kNotStarted;
+    if (!ended)
+        return 1;  // its end could not be observed: not a success
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return 128 + WTERMSIG(status);
 }
 
 }  // namespace sheetrun

@@ -18,10 +18,13 @@ void Delay(int ms, const std::function<void(int)>& pump);
 // looked up on the PATH.
 std::string VarentaProgram(const std::string& directory);
 
+// What RunAndWait returns when the program could not be started.
+inline constexpr int kNotStarted = -1;
+
 // Starts program with no arguments, in the current directory and with the
 // current environment, and waits for it to end, calling pump(10) between
-// checks every 10 milliseconds. Returns false when it could not be started
-// (nothing is shown: the run goes on); its exit status is not used.
-bool RunAndWait(const std::string& program, const std::function<void(int)>& pump);
+// checks every 10 milliseconds. Returns its exit status (128 + the signal's
+// number when a signal ended it), or kNotStarted.
+int RunAndWait(const std::string& program, const std::function<void(int)>& pump);
 
 }  // namespace sheetrun

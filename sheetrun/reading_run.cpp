@@ -4,6 +4,8 @@
 #include "common/errors.h"
 #include "marklink.h"
 #include "messages.h"
+#include "process.h"
+#include "common/text_file.h"
 #include "varenta/shell/subject_files.h"
 
 namespace sheetrun {
@@ -14,11 +16,11 @@ constexpr int32_t kSheetEmpty = 0x40110000;
 
 }  // namespace
 
-int ExitStatus(RunEnd end)
+int ExitStatus(RunEnd end, int failedReports)
 {
     switch (end) {
     case RunEnd::kStackEnded:
-        return 0;
+        return failedReports > 0 ? 1 : 0;
     case RunEnd::kCardRejected:
     case RunEnd::kCardFatal:
     case RunEnd::kFileFailed:
@@ -40,6 +42,15 @@ ReadingRun::ReadingRun(varenta::RunState& state, const ReaderSettings& settings,
 }
 
 RunEnd ReadingRun::Run()
+{
+    failedCards_.clear();
+    const RunEnd end = readCards();
+    if (!failedCards_.empty())
+        ui_.ShowMessage(messages::FailedCards(failedCards_));
+    return end;
+}
+
+RunEnd ReadingRun::readCards()
 {
     RunEnd end = RunEnd::kStackEnded;
     if (!OpenReader(end)) {
@@ -67,9 +78,23 @@ RunEnd ReadingRun::Run()
             StopReading(true);
             return end;
         }
-        ui_.RunVarenta();
+        runVarenta();
         ui_.Delay(settings_.delaytime);
     }
+}
+
+void ReadingRun::runVarenta()
+{
+    // The card's own files are written and sound whatever varenta does: a
+    // card without its report is listed, and the run goes on.
+    const int status = ui_.RunVarenta();
+    if (status == 0)
+        return;
+    const std::string card = std::to_string(cardCount_) + "枚目（" +
+                             common::FileNameOf(state_.BasePath) + "）";
+    failedCards_.push_back(card);
+    ui_.ListCardFailure(status == kNotStarted ? messages::VarentaNotStarted(card)
+                                              : messages::ReportFailed(card, status));
 }
 
 bool ReadingRun::OpenReader(RunEnd& end)

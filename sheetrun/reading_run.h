@@ -29,8 +29,12 @@ public:
     virtual void ShowMessage(const std::string& sjisText) = 0;
     // Replaces the card image (Shift-JIS lines).
     virtual void ShowCardImage(const std::vector<std::string>& lines) = 0;
-    // Starts Varenta and returns when it has ended (or could not start).
-    virtual void RunVarenta() = 0;
+    // Starts Varenta and returns its exit status when it has ended, or
+    // kNotStarted (process.h) when it could not be started.
+    virtual int RunVarenta() = 0;
+    // Lists a failure of one card (Shift-JIS) in the card list and on
+    // standard error; waits for nobody, the run goes on.
+    virtual void ListCardFailure(const std::string& sjisText) = 0;
     // Waits at least ms milliseconds, keeping the window responsive.
     virtual void Delay(int ms) = 0;
 };
@@ -48,8 +52,10 @@ enum class RunEnd {
 // Exit status of an unattended run: 0 end of the stack; 1 card rejected
 // (also the immediate ends) or a file not written; 2 reader not opened or
 // not set up; 3 the reader failed during the run (jam, double feed, no
-// marks).
-int ExitStatus(RunEnd end);
+// marks). A run that reached the end of the stack but left a card without
+// its report (a varenta that failed or could not be started) ends with 1;
+// the other statuses tell how the run stopped and stay as they are.
+int ExitStatus(RunEnd end, int failedReports = 0);
 
 // Mark buffer size and the capacity announced in OmrMarkInfo.
 inline constexpr int kMarkBufferBytes = 7441;
@@ -66,8 +72,12 @@ public:
     RunEnd Run();
 
     int CardCount() const { return cardCount_; }
+    // Cards of this run whose varenta failed or could not be started.
+    int FailedReports() const { return static_cast<int>(failedCards_.size()); }
 
 private:
+    RunEnd readCards();
+    void runVarenta();
     bool OpenReader(RunEnd& end);
     bool ReadCard(RunEnd& end);
     bool WriteCard(RunEnd& end);
@@ -79,6 +89,7 @@ private:
     std::string handOffPath_;
     int cardCount_ = 0;
     bool cardError_ = false;
+    std::vector<std::string> failedCards_;  // "2枚目（102）", UTF-8
     std::vector<unsigned char> buffer_;
     MarkGrid grid_;
 };

@@ -4,15 +4,17 @@
 //   sheetrun            the window; OK starts a reading run
 //   sheetrun --start    unattended: the run starts at once, messages go to
 //                       standard error, and the exit status tells how the
-//                       run ended (0 end of the stack, 1 card rejected or
-//                       file not written, 2 reader not opened or not set
-//                       up, 3 reader failure during the run)
+//                       run ended (0 end of the stack, 1 card rejected,
+//                       file not written or a card's report failed, 2
+//                       reader not opened or not set up, 3 reader failure
+//                       during the run)
 // The reader is found through MARKLINK_USB_PATH as in every Marklink
 // program; varenta.ini and sheetrun.ini are read beside the executable.
 #include "common/text_file.h"
 #include "sheetrun/process.h"
 #include "sheetrun/settings.h"
 #include "sheetrun_form.h"
+#include "varenta/shell/forms/qt_setup.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -34,6 +36,7 @@ int main(int argc, char** argv)
     varenta::RunState state;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sheetrun"));
+    varenta::forms::InstallQtJapanese(app);
 
     const std::string dir = common::ExecutableDirectory();
     sheetrun::forms::ProgramPaths paths;

@@ -4,6 +4,7 @@
 #include "common/sjis.h"
 #include "sheetrun/messages.h"
 #include "sheetrun/process.h"
+#include "varenta/shell/forms/qt_setup.h"
 #include "varenta/shell/forms/qt_text.h"
 #include "varenta/shell/settings.h"
 
@@ -69,6 +70,7 @@ void TfrmSheetrun::FormCreate()
     }
     if (!found)
         ShowMessage(messages::MissingConfig());
+    state_.form = varenta::FitOnScreens(state_.form, varenta::forms::AvailableScreenAreas());
     resize(state_.form.Width, state_.form.Height);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -86,7 +88,7 @@ void TfrmSheetrun::btnOKClick()
     Label1->clear();
     ReadingRun run(state_, reader_, *this, paths_.handOffFile);
     end_ = run.Run();
-    const int status = ExitStatus(end_);
+    const int status = ExitStatus(end_, run.FailedReports());
     FormClose();
     emit runEnded(status);
     QCoreApplication::exit(status);
@@ -154,11 +156,20 @@ void TfrmSheetrun::Delay(int ms)
     sheetrun::Delay(ms, [this](int remaining) { Pump(remaining); });
 }
 
-void TfrmSheetrun::RunVarenta()
+int TfrmSheetrun::RunVarenta()
 {
     if (unattended_)
         ::setenv("VARENTA_UNATTENDED", "1", 1);
-    RunAndWait(paths_.varentaProgram, [this](int ms) { Pump(ms); });
+    return RunAndWait(paths_.varentaProgram, [this](int ms) { Pump(ms); });
+}
+
+void TfrmSheetrun::ListCardFailure(const std::string& sjisText)
+{
+    const QString text = FromSjis(sjisText);
+    ListBox1->addItem(text);
+    std::fprintf(stderr, "sheetrun: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace sheetrun::forms

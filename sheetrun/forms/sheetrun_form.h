@@ -11,6 +11,9 @@
 // Decisions:
 // - [Form] geometry is written to sheetrun.ini whenever the program ends,
 //   at the end of a reading run as well as when the window is closed.
+// - A card whose varenta failed is listed under the card image and on
+//   standard error, attended or not, without a box: the stack goes on. The
+//   list of such cards is shown once when the run ends.
 #include "sheetrun/reading_run.h"
 #include "sheetrun/settings.h"
 #include "varenta/shell/run_state.h"
@@ -63,7 +66,8 @@ private:
     void FormClose();
     void ShowMessage(const std::string& sjisText) override;
     void ShowCardImage(const std::vector<std::string>& lines) override;
-    void RunVarenta() override;
+    int RunVarenta() override;
+    void ListCardFailure(const std::string& sjisText) override;
     void Pump(int ms);
 
     varenta::RunState& state_;

@@ -8,13 +8,12 @@
 #include "deck_text.h"
 #include "varenta/shell/subject_files.h"
 #include "varenta/shell/tests/test_dir.h"
+#include "common/testing/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace sheetrun {
@@ -45,59 +44,55 @@ Subject MakeSubject(std::vector<int> digits, std::string number, int age, bool m
     return s;
 }
 
-// Starts argv[0] with argv, in directory cwd, extra environment set, stdout
-// and stderr to files. Returns the child's pid.
-pid_t Start(const std::vector<std::string>& args, const std::string& cwd,
-            const std::vector<std::pair<std::string, std::string>>& env, const std::string& out,
-            const std::string& err)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(cwd.c_str()) != 0)
-            ::_exit(126);
-        for (const auto& [key, value] : env)
-            ::setenv(key.c_str(), value.c_str(), 1);
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
+using testsupport::StartProgram;
+using testsupport::WaitForProgram;
 
-// The exit status, or -1 when the process had to be killed after timeoutS.
-int WaitFor(pid_t pid, int timeoutS)
-{
-    for (int i = 0; i < timeoutS * 10; ++i) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        ::usleep(100000);
+// The programs installed side by side in a temporary directory with their
+// own varenta.ini, a data directory and a working directory.
+struct Installation {
+    varenta::testing::TempWorkDir tmp;
+    std::string install = tmp / "install";
+    std::string data = tmp / "data";
+    std::string work = tmp / "work";
+
+    Installation()
+    {
+        for (const auto& d : {install, data, work})
+            fs::create_directory(d);
+        for (const char* file : {SHEETRUN_PROGRAM, VARENTA_PROGRAM, VARENTA_ITEM_FILE})
+            fs::copy_file(file, install + "/" + fs::path(file).filename().string());
+        common::WriteFileAtomically(install + "/varenta.ini",
+                                    "[Setup]\r\ndirectory=" + data +
+                                        "\r\nai=ON\r\ngraphic=OFF\r\nconnect=ON\r\n[Reader]\r\ndelaytime=0\r\n");
     }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return -1;
-}
+
+    // Serves deck from the emulator and runs sheetrun --start on it; the
+    // exit status (-1 when it had to be killed) and its standard error.
+    std::pair<int, std::string> ReadDeck(const std::string& deck)
+    {
+        common::WriteFileAtomically(tmp / "deck.txt", deck);
+        const pid_t emulator =
+            StartProgram({READER_EMULATOR_PROGRAM, "--socket", tmp / "omr0", "--deck", tmp / "deck.txt"},
+                         tmp.path(), {}, tmp / "emulator.out", tmp / "emulator.err");
+        for (int i = 0; i < 100 && !fs::exists(tmp / "omr0"); ++i)
+            ::usleep(50000);
+        EXPECT_TRUE(fs::exists(tmp / "omr0")) << common::ReadFile(tmp / "emulator.err");
+        const pid_t sheetrun = StartProgram(
+            {install + "/sheetrun", "--start"}, work,
+            {{"MARKLINK_USB_PATH", tmp / "omr%d"}, {"QT_QPA_PLATFORM", "offscreen"}},
+            tmp / "sheetrun.out", tmp / "sheetrun.err");
+        const int status = WaitForProgram(sheetrun, 120);
+        ::kill(emulator, SIGTERM);
+        WaitForProgram(emulator, 10);
+        return {status, common::ReadFile(tmp / "sheetrun.err")};
+    }
+};
 
 TEST(EndToEnd, ThreeCardsBecomeThreeScoredSubjects)
 {
-    varenta::testing::TempWorkDir tmp;
-    const std::string install = tmp / "install";
-    const std::string data = tmp / "data";
-    const std::string work = tmp / "work";
-    for (const auto& d : {install, data, work})
-        fs::create_directory(d);
-    for (const char* file : {SHEETRUN_PROGRAM, VARENTA_PROGRAM, VARENTA_ITEM_FILE})
-        fs::copy_file(file, install + "/" + fs::path(file).filename().string());
-    common::WriteFileAtomically(install + "/varenta.ini",
-                                "[Setup]\r\ndirectory=" + data +
-                                    "\r\nai=ON\r\ngraphic=OFF\r\nconnect=ON\r\n[Reader]\r\ndelaytime=0\r\n");
+    Installation inst;
+    const std::string& data = inst.data;
+    const std::string& work = inst.work;
 
     Subject subjects[] = {
         MakeSubject({1, 0, 1}, "101", 19, true, 1),
@@ -107,24 +102,10 @@ TEST(EndToEnd, ThreeCardsBecomeThreeScoredSubjects)
     std::string deck = "# three subjects\n";
     for (const auto& s : subjects)
         deck += DeckCard(s.card) + "\n";
-    common::WriteFileAtomically(tmp / "deck.txt", deck);
     const std::string name = sjis::FromUtf8("鈴木一郎");
     common::WriteFileAtomically(data + "/101.TXT", name + "\r\n");
 
-    const pid_t emulator = Start({READER_EMULATOR_PROGRAM, "--socket", tmp / "omr0", "--deck", tmp / "deck.txt"},
-                                 tmp.path(), {}, tmp / "emulator.out", tmp / "emulator.err");
-    for (int i = 0; i < 100 && !fs::exists(tmp / "omr0"); ++i)
-        ::usleep(50000);
-    ASSERT_TRUE(fs::exists(tmp / "omr0")) << common::ReadFile(tmp / "emulator.err");
-
-    const pid_t sheetrun = Start({install + "/sheetrun", "--start"}, work,
-                                 {{"MARKLINK_USB_PATH", tmp / "omr%d"}, {"QT_QPA_PLATFORM", "offscreen"}},
-                                 tmp / "sheetrun.out", tmp / "sheetrun.err");
-    const int status = WaitFor(sheetrun, 120);
-    ::kill(emulator, SIGTERM);
-    WaitFor(emulator, 10);
-
-    const std::string err = common::ReadFile(tmp / "sheetrun.err");
+    const auto [status, err] = inst.ReadDeck(deck);
     EXPECT_EQ(status, 0) << err;
     EXPECT_NE(err.find("シート送りに失敗しました。"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(work + "/CARD.$$$"));
@@ -144,6 +125,37 @@ TEST(EndToEnd, ThreeCardsBecomeThreeScoredSubjects)
             EXPECT_FALSE(common::ReadFile(base + suffix).empty()) << suffix;
         }
     }
+}
+
+TEST(EndToEnd, ACardWhoseReportFailsIsListedAndTheRunGoesOnAndEndsWithOne)
+{
+    Installation inst;
+    Subject subjects[] = {
+        MakeSubject({1, 0, 1}, "101", 19, true, 1),
+        MakeSubject({0, 0, 1, 0, 2}, "102", 34, false, 3),
+        MakeSubject({2, -1, 0, 0, 3}, "2003", 7, false, 7),
+    };
+    std::string deck;
+    for (const auto& s : subjects)
+        deck += DeckCard(s.card) + "\n";
+    // The second subject's raw score file cannot be written: its report fails.
+    fs::create_directory(inst.data + "/102.RAW");
+
+    const auto [status, err] = inst.ReadDeck(deck);
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("2枚目（102）：varenta が報告書を作成できませんでした（終了コード 1）。"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("報告書を作成できなかったカードがあります：2枚目（102）\n"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("シート送りに失敗しました。"), std::string::npos) << err;
+    // The failed card's own files are written and sound; the cards after it
+    // are read and reported.
+    EXPECT_EQ(common::ReadFile(inst.data + "/102.VRT"),
+              varenta::FormatAnswerFile("FEMALE", subjects[1].answers));
+    for (const char* suffix : {".RAW", ".ZSC", ".AIM"})
+        EXPECT_TRUE(common::FileExists(inst.data + "/2003" + suffix)) << suffix;
+    EXPECT_FALSE(fs::exists(inst.work + "/CARD.$$$"));
 }
 
 }  // namespace

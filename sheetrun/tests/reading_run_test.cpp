@@ -29,14 +29,21 @@ struct RecordingUi : ReadingUi {
     std::vector<std::string> handOffs;
     std::string handOffPath;
     int delays = 0;
+    std::vector<int> varentaStatus;  // per card; 0 when not given
 
     void ShowMessage(const std::string& text) override { events.push_back("message " + sjis::ToUtf8(text)); }
     void ShowCardImage(const std::vector<std::string>& lines) override { events.push_back("image " + sjis::ToUtf8(lines[0])); }
-    void RunVarenta() override
+    int RunVarenta() override
     {
         events.push_back("varenta");
         handOffs.push_back(common::ReadFile(handOffPath));
         common::RemoveFile(handOffPath);  // as Varenta does
+        const std::size_t card = handOffs.size() - 1;
+        return card < varentaStatus.size() ? varentaStatus[card] : 0;
+    }
+    void ListCardFailure(const std::string& text) override
+    {
+        events.push_back("failed " + sjis::ToUtf8(text));
     }
     void Delay(int) override { ++delays; }
 };
@@ -100,6 +107,29 @@ TEST_F(ReadingRunTest, ThreeCardsThenTheEndOfTheStack)
     EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 3),
               (std::vector<std::string>{"HU1", "RM1,3", "NC1,12"}));
     EXPECT_TRUE(LastCommandsWere({"SF", "HU0"}));
+}
+
+TEST_F(ReadingRunTest, ACardWhoseReportFailedIsListedAndTheStackGoesOn)
+{
+    const std::string deck = DeckCard(Good({1}, 25, true)) + DeckCard(Good({2}, 41, false)) +
+                             DeckCard(Good({3}, 67, true));
+    ui.varentaStatus = {0, 1, kNotStarted};
+    emulator::SheetDeck::Install(*reader, emulator::ParseDeck(deck));
+    ReadingRun run(state, settings, ui, ui.handOffPath);
+    EXPECT_EQ(run.Run(), RunEnd::kStackEnded);
+    EXPECT_EQ(ui.events,
+              (std::vector<std::string>{
+                  "image 1枚目", "varenta", "image 2枚目", "varenta",
+                  "failed 2枚目（2）：varenta が報告書を作成できませんでした（終了コード 1）。",
+                  "image 3枚目", "varenta",
+                  "failed 3枚目（3）：varenta を起動できませんでした。報告書は作成されていません。",
+                  "message シート送りに失敗しました。",
+                  "message 報告書を作成できなかったカードがあります：2枚目（2）、3枚目（3）"}));
+    EXPECT_EQ(run.FailedReports(), 2);
+    EXPECT_EQ(ExitStatus(RunEnd::kStackEnded, run.FailedReports()), 1);
+    EXPECT_EQ(ExitStatus(RunEnd::kFeedFailed, 1), 3);  // how the run stopped stays told
+    for (const char* file : {"1.VRT", "2.VRT", "2.REM", "3.VRT"})
+        EXPECT_TRUE(common::FileExists(dir / file)) << file;
 }
 
 TEST_F(ReadingRunTest, RunsEndWithTheirMessageAndWriteNothingOfABadCard)
@@ -247,10 +277,17 @@ TEST(Settings, VarentaFileSharedOwnFileForTheWindow)
 TEST(Process, MissingProgramIsPassedOverAndAStartedOneIsWaitedFor)
 {
     int pumps = 0;
-    EXPECT_FALSE(RunAndWait("/nonexistent/varenta", [&](int) { ++pumps; }));
+    const auto sleepy = [&](int ms) { ++pumps; ::usleep(static_cast<useconds_t>(ms) * 1000); };
+    EXPECT_EQ(RunAndWait("/nonexistent/varenta", [&](int) { ++pumps; }), kNotStarted);
     const long long start = MonotonicMs();
-    EXPECT_TRUE(RunAndWait("/bin/true", [&](int ms) { ++pumps; ::usleep(static_cast<useconds_t>(ms) * 1000); }));
+    EXPECT_EQ(RunAndWait("/bin/true", sleepy), 0);
     EXPECT_LT(MonotonicMs() - start, 5000);
+    // Its exit status comes back; a signal's end is 128 + the signal.
+    EXPECT_EQ(RunAndWait("/bin/false", sleepy), 1);
+    varenta::testing::TempWorkDir dir;
+    common::WriteFileAtomically(dir / "killed", "#!/bin/sh\nkill -9 $$\n");
+    std::filesystem::permissions(dir / "killed", std::filesystem::perms::owner_all);
+    EXPECT_EQ(RunAndWait(dir / "killed", sleepy), 128 + 9);
     // The pause lasts at least its length.
     const long long before = MonotonicMs();
     Delay(30, [](int ms) { ::usleep(static_cast<useconds_t>(ms) * 1000 / 2); });

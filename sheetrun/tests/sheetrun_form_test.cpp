@@ -80,6 +80,43 @@ private slots:
         // The geometry was written to sheetrun.ini at the end of the run.
         QVERIFY(common::ReadFile(dir / "sheetrun.ini").find("Width=") != std::string::npos);
     }
+
+    void aFailedReportIsListedUnderTheCardAndEndsTheRunWithOne()
+    {
+        varenta::testing::TempWorkDir dir;
+        auto reader = emulator::ReaderEmulator::ServeSocket(dir / "omr0");
+        ::setenv("MARKLINK_USB_PATH", (dir / "omr%d").c_str(), 1);
+        CardBuilder card;
+        card.FileNumber({4, 2}).Age(3, 3).Sex(true, false);
+        emulator::SheetDeck::Install(*reader, emulator::ParseDeck(sheetrun::testing::DeckCard(card)));
+        // A stand-in Varenta whose report fails.
+        common::WriteFileAtomically(dir / "failing-varenta", "#!/bin/sh\nexit 2\n");
+        ::chmod((dir / "failing-varenta").c_str(), 0755);
+        common::WriteFileAtomically(dir / "varenta.ini",
+                                    "[Setup]\r\ndirectory=" + dir.path() + "\r\n[Reader]\r\ndelaytime=0\r\n");
+
+        varenta::RunState state;
+        sheetrun::forms::ProgramPaths paths;
+        paths.varentaConfig = dir / "varenta.ini";
+        paths.ownConfig = dir / "sheetrun.ini";
+        paths.varentaProgram = dir / "failing-varenta";
+        sheetrun::forms::TfrmSheetrun form(state, paths, true);
+        form.show();
+        int statusSeen = -1;
+        QObject::connect(&form, &sheetrun::forms::TfrmSheetrun::runEnded, [&](int s) { statusSeen = s; });
+        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+
+        QCOMPARE(statusSeen, 1);
+        QStringList tail;
+        for (int i = std::max(0, form.ListBox1->count() - 3); i < form.ListBox1->count(); ++i)
+            tail << form.ListBox1->item(i)->text();
+        QCOMPARE(tail, QStringList({
+                           QStringLiteral("1枚目（42）：varenta が報告書を作成できませんでした（終了コード 2）。"),
+                           QStringLiteral("シート送りに失敗しました。"),
+                           QStringLiteral("報告書を作成できなかったカードがあります：1枚目（42）"),
+                       }));
+        QVERIFY(common::FileExists(dir / "42.VRT"));
+    }
 };
 
 }  // namespace

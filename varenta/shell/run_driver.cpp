@@ -14,14 +14,68 @@
 #include "varenta/shell/messages.h"
 #include "varenta/shell/subject_files.h"
 
+#include "common/sjis.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <sys/stat.h>
+
 namespace varenta {
 
 namespace {
 
-// Ends the program after showing message (nothing shown when empty).
+// Ends the program with a failure after showing message.
 struct EndProgram {
     std::string message;
 };
+
+// Shift-JIS text of a UTF-8 message that names a native path; without the
+// path when Shift-JIS cannot hold it.
+std::string MessageNaming(const std::string& before, const std::string& path,
+                          const std::string& after)
+{
+    if (auto text = sjis::TryFromUtf8(before + path + after))
+        return *text;
+    return sjis::FromUtf8(before + after);
+}
+
+std::string NoHandOffFile(const std::string& handOffPath)
+{
+    return MessageNaming("引き継ぎファイル ", common::FileNameOf(handOffPath),
+                         " が見つかりません。\n処理する被験者がないため終了します。");
+}
+
+std::string NoAnswerFileToScore(const std::string& answerPath)
+{
+    return MessageNaming("解答ファイルがありません：", answerPath,
+                         "\n性別を尋ねる人がいないため終了します。");
+}
+
+// Line 1 of the hand-off file as a native base path. Throws InputError
+// (with a Japanese description) when it names no usable path.
+std::string BasePathFromHandOff(const std::string& handOffPath, const std::string& bytes)
+{
+    std::string_view line(bytes);
+    line = line.substr(0, std::min(line.find('\n'), line.find('\r')));
+    const std::string name = common::FileNameOf(handOffPath);
+    if (line.empty())
+        throw common::InputError("引き継ぎファイル " + name +
+                                 " の1行目に被験者のファイル名がありません");
+    // Shift-JIS trail bytes are never control characters, so a byte test
+    // suffices.
+    if (std::any_of(line.begin(), line.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        }))
+        throw common::InputError("引き継ぎファイル " + name +
+                                 " の1行目がファイル名として読めません：制御文字があります");
+    try {
+        return sjis::ToUtf8(line);
+    } catch (const common::InputError&) {
+        throw common::InputError("引き継ぎファイル " + name +
+                                 " の1行目がファイル名として読めません：Shift-JISでない文字があります");
+    }
+}
 
 }  // namespace
 
@@ -52,13 +106,44 @@ RunDriver::RunDriver(RunState& state, DriverUi& ui, std::string itemFilePath,
 
 void RunDriver::ReadTemporaryFile()
 {
-    if (!common::FileExists(handOffPath_)) {
-        state_.HandOff = "OFF";
-        return;
+    state_.HandOff = "OFF";
+    struct stat st {};
+    if (::lstat(handOffPath_.c_str(), &st) != 0)
+        return;  // no hand-off file: an interactive run
+    // Whatever is found under the name is taken once: a file is deleted as
+    // soon as it has been read, or found unreadable, so that a bad one
+    // cannot stop every later start. (A directory of that name is reported
+    // and left alone.)
+    std::string bytes;
+    std::exception_ptr failure;
+    try {
+        // Only a regular file is opened: a pipe of that name would block
+        // the open until someone writes to it.
+        struct stat target {};
+        if (::stat(handOffPath_.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+            throw common::IoError("open", handOffPath_, S_ISDIR(target.st_mode) ? EISDIR : 0);
+        bytes = common::ReadFile(handOffPath_);
+    } catch (const common::IoError&) {
+        failure = std::current_exception();
     }
-    state_.BasePath = ReadHandOffBasePath(handOffPath_);
-    state_.HandOff = "ON";
-    common::RemoveFile(handOffPath_);
+    if (!failure) {
+        try {
+            state_.BasePath = BasePathFromHandOff(handOffPath_, bytes);
+            state_.HandOff = "ON";
+        } catch (const common::InputError&) {
+            failure = std::current_exception();
+        }
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        try {
+            common::RemoveFile(handOffPath_);
+        } catch (const common::IoError&) {
+            if (!failure)
+                throw;
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     ReadRemarksInto(state_);
     // The number that line 2 begins with; whether the whole line is a valid
     // age is decided by ReadRemarksFile when the run goes on.
@@ -72,17 +157,26 @@ void RunDriver::ReadTemporaryFile()
         state_.Age = *age;
 }
 
-bool RunDriver::ShowSequence()
+ShowResult RunDriver::ShowSequence()
 {
     try {
         ReadTemporaryFile();
     } catch (const std::exception& e) {
+        ui_.ShowMessage(messages::DescribeFailure(e));
+        // Nobody is there to press OK: the run ends here.
+        if (unattended_)
+            return ShowResult::Failed;
         // The main form stays open with the hand-off state as far as it got;
         // OK then runs the hand-off sequence and stops at the remarks file.
-        ui_.ShowMessage(messages::DescribeFailure(e));
-        return false;
+        return ShowResult::Interactive;
     }
-    return state_.HandOff == "ON";
+    if (state_.HandOff == "ON")
+        return ShowResult::HandOffRun;
+    if (unattended_) {
+        ui_.ShowMessage(NoHandOffFile(handOffPath_));
+        return ShowResult::Failed;
+    }
+    return ShowResult::Interactive;
 }
 
 void RunDriver::ResolveFileName()
@@ -112,6 +206,10 @@ void RunDriver::LoadAnswers()
         if (state_.HandOff != "ON")
             ui_.ShowOldFileNotice(state_);
         LoadAnswerFile(state_);
+    } else if (unattended_) {
+        // A new subject's sex is asked; with nobody at the screen the
+        // question would wait for ever.
+        throw EndProgram{NoAnswerFileToScore(AnswerPath(state_.BasePath))};
     } else {
         state_.Sex = ui_.AskSex(state_);
         state_.CurrentItem = 0;
@@ -162,9 +260,8 @@ RunOutcome RunDriver::OkSequence()
         return RunOutcome::ReportDone;
     } catch (const EndProgram& end) {
         ui_.SetBusy(false);
-        if (!end.message.empty())
-            ui_.ShowMessage(end.message);
-        return RunOutcome::ProgramEnds;
+        ui_.ShowMessage(end.message);
+        return RunOutcome::Failed;
     } catch (const std::exception& failure) {
         // A failed file operation or bad file content. Before the main form
         // is hidden and before the report is begun, the examiner can correct
@@ -173,8 +270,8 @@ RunOutcome RunDriver::OkSequence()
         // was written stays.
         ui_.SetBusy(false);
         ui_.ShowMessage(messages::DescribeFailure(failure));
-        if (noWayBack_ || state_.HandOff == "ON")
-            return RunOutcome::ProgramEnds;
+        if (noWayBack_ || state_.HandOff == "ON" || unattended_)
+            return RunOutcome::Failed;
         return RunOutcome::Abandoned;
     }
 }

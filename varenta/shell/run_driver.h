@@ -13,10 +13,12 @@
 
 namespace varenta {
 
+// How the OK sequence ended. The program's exit status follows from it:
+// 0 for ProgramEnds and ReportDone (the run did what was asked), 1 for
+// Failed, and 1 when the program is closed after an Abandoned run.
 enum class RunOutcome {
-    // The run ended without closing the main form: after the questionnaire,
-    // with ai "OFF", or after a fatal message (any failure of a hand-off
-    // run). [Form] is not written.
+    // The run did its work and ends without closing the main form: after
+    // the questionnaire was saved, or with ai "OFF". [Form] is not written.
     ProgramEnds,
     // The report was produced; the main form closes (and writes [Form]).
     ReportDone,
@@ -24,6 +26,22 @@ enum class RunOutcome {
     // interactive run; it stays usable and OK can be pressed again. (A
     // hand-off run has nobody to press OK: its failures end the program.)
     Abandoned,
+    // A failure was reported and the program ends ([Form] is not written).
+    Failed,
+};
+
+// What the show sequence leaves to the main form.
+enum class ShowResult {
+    // The examiner works with the form (no hand-off file, or an attended
+    // run whose hand-off failed: the message was shown and the form stays;
+    // with the hand-off state set, OK runs the hand-off sequence).
+    Interactive,
+    // A hand-off run: OK must be pressed at once.
+    HandOffRun,
+    // An unattended start that cannot go on (no usable hand-off file, or
+    // the subject's remarks could not be read): the message was shown and
+    // the program ends with a failure.
+    Failed,
 };
 
 class RunDriver {
@@ -31,8 +49,13 @@ public:
     RunDriver(RunState& state, DriverUi& ui, std::string itemFilePath,
               std::string handOffPath = "CARD.$$$");
 
-    // The show sequence. Returns true when a hand-off run must press OK at once.
-    bool ShowSequence();
+    // Unattended: started by the card reader front-end with nobody at the
+    // screen. Every failure then ends the program, nothing asks a question,
+    // and a start without a hand-off file ends at once.
+    void SetUnattended(bool unattended) { unattended_ = unattended; }
+
+    // The show sequence.
+    ShowResult ShowSequence();
 
     // The OK sequence.
     RunOutcome OkSequence();
@@ -55,6 +78,7 @@ private:
     std::string handOffPath_;
     std::vector<std::string> items_;
     bool noWayBack_ = false;
+    bool unattended_ = false;
 };
 
 // BasePath from a typed name (Linux paths: "/" separates directories) and

@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include <algorithm>
+
 namespace varenta {
 
 std::string ConfigPath(const std::string& executableDirectory)
@@ -19,6 +21,35 @@ FormGeometry ReadFormGeometry(const common::IniFile& ini)
     g.Top = ini.ReadInteger("Form", "Top", g.Top);
     g.Width = ini.ReadInteger("Form", "Width", g.Width);
     g.Height = ini.ReadInteger("Form", "Height", g.Height);
+    return g;
+}
+
+FormGeometry FitOnScreens(FormGeometry g, const std::vector<ScreenArea>& screens)
+{
+    if (screens.empty())
+        return g;
+    const FormGeometry defaults;
+    const ScreenArea& primary = screens.front();
+    const auto fitSide = [](int value, int fallback, int limit) {
+        if (value < kMinFormSide)
+            value = fallback;
+        return limit >= kMinFormSide ? std::min(value, limit) : value;
+    };
+    g.Width = fitSide(g.Width, defaults.Width, primary.Width);
+    g.Height = fitSide(g.Height, defaults.Height, primary.Height);
+    // On a screen when a good part of the title bar is (at least
+    // kMinFormSide wide and the top edge inside the area).
+    const auto reachable = [&g](const ScreenArea& s) {
+        const long long left = std::max<long long>(g.Left, s.Left);
+        const long long right = std::min<long long>(static_cast<long long>(g.Left) + g.Width,
+                                                    static_cast<long long>(s.Left) + s.Width);
+        return right - left >= kMinFormSide && g.Top >= s.Top &&
+               static_cast<long long>(g.Top) < static_cast<long long>(s.Top) + s.Height;
+    };
+    if (std::none_of(screens.begin(), screens.end(), reachable)) {
+        g.Left = primary.Left + (primary.Width - g.Width) / 2;
+        g.Top = primary.Top + (primary.Height - g.Height) / 2;
+    }
     return g;
 }
 

@@ -4,6 +4,7 @@
 #include "varenta/shell/run_state.h"
 
 #include <string>
+#include <vector>
 
 namespace varenta {
 
@@ -28,5 +29,24 @@ void WriteFormGeometry(const std::string& path, const FormGeometry& geometry);
 
 // [Form] geometry as the other forms read it at creation.
 FormGeometry ReadFormGeometry(const common::IniFile& ini);
+
+// The part of a screen that windows may use, in desktop coordinates.
+struct ScreenArea {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+// Smallest window side that [Form] may give; anything smaller (zero and
+// negative values included) reads as the default.
+inline constexpr int kMinFormSide = 100;
+
+// [Form] geometry brought back onto the screens (screens[0] the primary):
+// a width or height below kMinFormSide takes its default, one larger than
+// the primary screen's area is cut to it, and a window that would lie off
+// every screen is put in the middle of the primary one. Unchanged when no
+// screen is known.
+FormGeometry FitOnScreens(FormGeometry geometry, const std::vector<ScreenArea>& screens);
 
 }  // namespace varenta

@@ -2,6 +2,7 @@
 // a hand-off file "CARD.$$$" in the current directory starts a run by itself.
 #include "common/text_file.h"
 #include "main_form.h"
+#include "qt_setup.h"
 #include "varenta/report/forms/report_forms.h"
 #include "varenta/shell/run_state.h"
 #include "varenta/shell/settings.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     varenta::RunState state;  // start values; StartDate and StartTime now
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varenta"));
+    varenta::forms::InstallQtJapanese(app);
 
     const std::string dir = common::ExecutableDirectory();
     varenta::forms::ProgramSetup setup;
@@ -29,5 +31,7 @@ int main(int argc, char** argv)
                      &QApplication::quit, Qt::QueuedConnection);
     varenta::forms::CleanUpAtStart(state, [&](const std::string& text) { mainForm.Notify(text); });
     mainForm.show();
-    return app.exec();
+    const int status = app.exec();
+    // 0 only when the run did what was asked; 1 after any failure message.
+    return status != 0 ? status : mainForm.ExitStatus();
 }

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/text_file.h"
+#include "qt_setup.h"
 #include "qt_text.h"
 #include "varenta/administration/forms/administration_forms.h"
 #include "varenta/report/forms/report_forms.h"
@@ -37,6 +38,7 @@ TfrmMain::TfrmMain(RunState& state, ProgramSetup setup, QWidget* parent)
     : QWidget(parent), state_(state), setup_(std::move(setup)),
       driver_(state_, *this, setup_.itemFile, setup_.handOffFile)
 {
+    driver_.SetUnattended(setup_.unattended);
     setObjectName("frmMain");
     Label1 = new QLabel(QStringLiteral("ファイル名："), this);
     edtFileName = new QLineEdit(this);
@@ -115,6 +117,7 @@ void TfrmMain::FormCreate()
     if (configReadable && !ini.Exists())
         ShowMessage(messages::MissingConfig());
     ReadSettings(state_, ini);
+    state_.form = FitOnScreens(state_.form, AvailableScreenAreas());
     resize(state_.form.Width, state_.form.Height);
     // Centred on the screen, as every form of the administration is.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -153,14 +156,25 @@ void TfrmMain::showEvent(QShowEvent* event)
 
 void TfrmMain::FormShow()
 {
-    if (driver_.ShowSequence())
+    switch (driver_.ShowSequence()) {
+    case ShowResult::Interactive:
+        return;
+    case ShowResult::HandOffRun:
         btnOKClick();
+        return;
+    case ShowResult::Failed:
+        finish(RunOutcome::Failed);
+        return;
+    }
 }
 
 void TfrmMain::btnOKClick()
 {
     if (busy_ || runEnded_)
         return;
+    // The examiner tries again: the status tells how this attempt ends.
+    if (state_.HandOff != "ON")
+        exitStatus_ = 0;
     busy_ = true;
     RunOutcome outcome = driver_.OkSequence();
     busy_ = false;
@@ -171,6 +185,13 @@ void TfrmMain::finish(RunOutcome outcome)
 {
     switch (outcome) {
     case RunOutcome::Abandoned:
+        exitStatus_ = 1;  // until OK is pressed again
+        return;
+    case RunOutcome::Failed:
+        exitStatus_ = 1;
+        runEnded_ = true;
+        hide();
+        emit ProgramEnds();
         return;
     case RunOutcome::ReportDone:
         // The main form closes: its geometry is written as on any close.
@@ -236,6 +257,7 @@ void TfrmMain::btnHelpClick()
 
 void TfrmMain::Notify(const std::string& text)
 {
+    exitStatus_ = 1;
     ShowMessage(text);
 }
 
@@ -260,7 +282,8 @@ void TfrmMain::AdministerQuestionnaire(RunState& state, const std::vector<std::s
 }
 void TfrmMain::ShowProfile(RunState& state)
 {
-    forms::ShowProfile(state, nullptr, [this](const std::string& text) { ShowMessage(text); });
+    // A bitmap that cannot be written is a failure; the report goes on.
+    forms::ShowProfile(state, nullptr, [this](const std::string& text) { Notify(text); });
 }
 void TfrmMain::ShowPreview(RunState& state)
 {

@@ -42,8 +42,14 @@ public:
     QPushButton* btnPrinterSetup = nullptr;
     QPushButton* btnHelp = nullptr;
 
-    // A message to the examiner: a box, or standard error when unattended.
+    // A failure message to the examiner: a box, or standard error when
+    // unattended. The program's exit status becomes 1.
     void Notify(const std::string& text);
+
+    // The program's exit status: 0 when the run did what was asked (or
+    // nothing was asked), 1 after a failure message. In an interactive run
+    // pressing OK again starts afresh.
+    int ExitStatus() const { return exitStatus_; }
 
     int PrinterItemIndex() const;
     void SetPrinterItemIndex(int index);
@@ -89,6 +95,7 @@ private:
     bool shown_ = false;
     bool runEnded_ = false;
     bool busy_ = false;
+    int exitStatus_ = 0;
 };
 
 }  // namespace varenta::forms

@@ -3,11 +3,13 @@
 #include "common/text_file.h"
 #include "test_dir.h"
 #include "varenta/shell/forms/main_form.h"
+#include "varenta/shell/forms/qt_setup.h"
 #include "varenta/shell/subject_files.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -52,6 +54,7 @@ private slots:
         QVERIFY(!common::FileExists("CARD.$$$"));
         QVERIFY(common::FileExists("$$$"));
         QCOMPARE(state.Age, 30);
+        QCOMPARE(form.ExitStatus(), 0);
         // The main form closed at the end of the report and wrote [Form],
         // keeping the other sections.
         auto ini = common::IniFile::Load(paths.configFile);
@@ -106,6 +109,40 @@ private slots:
         varenta::forms::TfrmMain form(state, setup);
         QCOMPARE(state.settings.ai, std::string("OFF"));
         QVERIFY(QApplication::topLevelWidgets().size() == 1);
+        // Missing settings and items are warnings; the start without a
+        // hand-off file is the failure that ends the program.
+        QCOMPARE(form.ExitStatus(), 0);
+        QSignalSpy ended(&form, &varenta::forms::TfrmMain::ProgramEnds);
+        form.show();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
+        QCOMPARE(form.ExitStatus(), 1);
+    }
+
+    void absurdFormGeometryIsBroughtOntoTheScreen()
+    {
+        TempWorkDir dir;
+        auto paths = preparePaths(dir, "");
+        common::WriteFileAtomically(paths.configFile,
+                                    "[Form]\r\nLeft=-90000\r\nTop=90000\r\nWidth=99999\r\n"
+                                    "Height=99999\r\n");
+        varenta::RunState state;
+        varenta::forms::TfrmMain form(state, paths);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(form.width() <= area.width());
+        QVERIFY(form.height() <= area.height());
+        QVERIFY(area.intersects(form.frameGeometry()));
+        // The other forms size themselves from the same, fitted values.
+        QVERIFY(state.form.Width <= area.width());
+        QVERIFY(area.contains(QPoint(state.form.Left, state.form.Top)));
+    }
+
+    void qtsOwnTextsAreJapanese()
+    {
+        QVERIFY(varenta::forms::InstallQtJapanese(*QCoreApplication::instance()));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                 QStringLiteral("キャンセル"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"),
+                 QStringLiteral("アドレス:"));
     }
 
     void connectSettingPreselectsThePrinterItem()

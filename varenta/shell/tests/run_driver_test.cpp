@@ -197,7 +197,7 @@ TEST_F(RunDriverTest, FatalConditionsEndTheProgramWithTheirMessage)
         c.arrange(fresh);
         RunDriver driver(fresh, freshUi, itemFile);
         driver.ShowSequence();
-        EXPECT_EQ(driver.OkSequence(), RunOutcome::ProgramEnds) << c.name;
+        EXPECT_EQ(driver.OkSequence(), RunOutcome::Failed) << c.name;
         EXPECT_THAT(freshUi.messages, ElementsAre(c.message)) << c.name;
     }
     EXPECT_EQ(sjis::ToUtf8(messages::UnreadableRemarks()),
@@ -209,10 +209,11 @@ TEST_F(RunDriverTest, HandOffWithMissingRemarksReportsAtShowAndEndsAtOk)
     writeAnswers(dir / "data/h", 70);
     WriteHandOffFile("CARD.$$$", dir / "data/h", 1);
     RunDriver driver(state, ui, itemFile);
-    EXPECT_FALSE(driver.ShowSequence());  // the main form stays, hand-off state set
+    // The main form stays, hand-off state set.
+    EXPECT_EQ(driver.ShowSequence(), ShowResult::Interactive);
     EXPECT_EQ(state.HandOff, "ON");
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(driver.OkSequence(), RunOutcome::ProgramEnds);
+    EXPECT_EQ(driver.OkSequence(), RunOutcome::Failed);
     EXPECT_EQ(ui.messages.back(), messages::UnreadableRemarks());
 }
 
@@ -241,11 +242,87 @@ TEST_F(RunDriverTest, HandOffRunEndsOnAFailureSinceNobodyCanPressOkAgain)
     common::WriteFileAtomically(base + ".VRT", "MALE\r\n   1   x\r\n");
     writeRemarks(base, "23");
     WriteHandOffFile("CARD.$$$", base, 1);
-    EXPECT_EQ(run(), RunOutcome::ProgramEnds);
+    EXPECT_EQ(run(), RunOutcome::Failed);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_THAT(sjis::ToUtf8(ui.messages[0]), HasSubstr("ファイルの内容に誤りがあります"));
     EXPECT_EQ(common::ReadFile(base + ".VRT"), "MALE\r\n   1   x\r\n");  // untouched
     EXPECT_FALSE(common::FileExists("$$$"));
+}
+
+TEST_F(RunDriverTest, AnAttendedHandOffFileIsTakenOnceWhateverItHolds)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;   // part of the message (UTF-8)
+        const char* handOff;   // the hand-off state the main form is left with
+    } cases[] = {
+        {"empty", "", "被験者のファイル名がありません", "OFF"},
+        {"not Shift-JIS", "\x82\xff/x\r\n1\r\n", "Shift-JIS", "OFF"},
+        {"a subject without files", (dir / "data/none") + "\r\n1\r\n", "none.REM", "ON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        common::WriteFileAtomically("CARD.$$$", c.bytes);
+        RunState fresh;
+        ScriptedUi freshUi;
+        RunDriver driver(fresh, freshUi, itemFile);
+        EXPECT_EQ(driver.ShowSequence(), ShowResult::Interactive);
+        EXPECT_FALSE(std::filesystem::exists("CARD.$$$"));
+        ASSERT_EQ(freshUi.messages.size(), 1u);
+        EXPECT_THAT(sjis::ToUtf8(freshUi.messages[0]), HasSubstr(c.message));
+        EXPECT_EQ(fresh.HandOff, c.handOff);
+    }
+}
+
+TEST_F(RunDriverTest, AnUnattendedHandOffWithoutAnswerFileEndsInsteadOfAskingTheSex)
+{
+    const std::string base = dir / "data/card3";
+    writeRemarks(base, "23");
+    for (bool unattended : {true, false}) {
+        SCOPED_TRACE(unattended);
+        WriteHandOffFile("CARD.$$$", base, 1);
+        RunState fresh;
+        ScriptedUi freshUi;
+        RunDriver driver(fresh, freshUi, itemFile);
+        driver.SetUnattended(unattended);
+        ASSERT_EQ(driver.ShowSequence(), ShowResult::HandOffRun);
+        if (unattended) {
+            EXPECT_EQ(driver.OkSequence(), RunOutcome::Failed);
+            EXPECT_TRUE(freshUi.shown == std::vector<std::string>{"message"});
+            EXPECT_THAT(sjis::ToUtf8(freshUi.messages[0]), HasSubstr("解答ファイルがありません"));
+        } else {
+            // Somebody is at the screen: the new subject's sex is asked.
+            EXPECT_EQ(driver.OkSequence(), RunOutcome::ReportDone);
+            EXPECT_EQ(freshUi.shown.front(), "sex");
+        }
+    }
+}
+
+TEST_F(RunDriverTest, AHandOffFileThatCannotBeDeletedEndsAnUnattendedRun)
+{
+    // A file that can be read but never deleted, not even by root.
+    const std::string undeletable = "/proc/self/comm";
+    for (bool unattended : {true, false}) {
+        SCOPED_TRACE(unattended);
+        RunState fresh;
+        ScriptedUi freshUi;
+        RunDriver driver(fresh, freshUi, itemFile, undeletable);
+        driver.SetUnattended(unattended);
+        EXPECT_EQ(driver.ShowSequence(),
+                  unattended ? ShowResult::Failed : ShowResult::Interactive);
+        ASSERT_EQ(freshUi.messages.size(), 1u);
+        EXPECT_THAT(sjis::ToUtf8(freshUi.messages[0]), HasSubstr(undeletable));
+    }
+}
+
+TEST_F(RunDriverTest, AnUnattendedStartWithoutHandOffFileEnds)
+{
+    RunDriver driver(state, ui, itemFile);
+    driver.SetUnattended(true);
+    EXPECT_EQ(driver.ShowSequence(), ShowResult::Failed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_THAT(sjis::ToUtf8(ui.messages[0]), HasSubstr("CARD.$$$"));
 }
 
 TEST(BasePath, FromTypedNames)

@@ -72,5 +72,31 @@ TEST(Settings, FormGeometryIsWrittenBackKeepingTheRest)
     EXPECT_EQ(ReadFormGeometry(ini), (FormGeometry{10, 20, 540, 420}));
 }
 
+TEST(Settings, FormGeometryIsBroughtBackOntoTheScreens)
+{
+    // A 1920x1040 primary screen and a second one to its right.
+    const std::vector<ScreenArea> screens = {{0, 0, 1920, 1040}, {1920, 0, 1280, 1024}};
+    struct Case {
+        const char* name;
+        FormGeometry read;
+        FormGeometry fitted;
+    } cases[] = {
+        {"on the primary screen", {10, 20, 540, 420}, {10, 20, 540, 420}},
+        {"on the second screen", {2000, 100, 540, 420}, {2000, 100, 540, 420}},
+        {"absurdly large", {0, 0, 100000, 90000}, {0, 0, 1920, 1040}},
+        {"zero and negative sides", {10, 20, 0, -5}, {10, 20, 540, 420}},
+        {"too small to find", {10, 20, 3, 420}, {10, 20, 540, 420}},
+        {"far off every screen", {-32000, -32000, 540, 420}, {690, 310, 540, 420}},
+        {"title bar above the screens", {100, -300, 540, 420}, {690, 310, 540, 420}},
+        {"only an edge on screen", {3150, 100, 540, 420}, {690, 310, 540, 420}},
+        {"extreme values", {2147483647, -2147483647 - 1, 2147483647, 2147483647},
+         {0, 0, 1920, 1040}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitOnScreens(c.read, screens), c.fitted) << c.name;
+    // Nothing known about the screens: as read.
+    EXPECT_EQ(FitOnScreens({-5, -5, 0, 0}, {}), (FormGeometry{-5, -5, 0, 0}));
+}
+
 }  // namespace
 }  // namespace varenta

@@ -1,0 +1,189 @@
+// The real varenta started the way the card reader front-end starts it:
+// unattended, offscreen, in a working directory holding the hand-off file.
+// Every failure must end the program by itself with exit status 1 and its
+// message on standard error; a program that waits is killed by the time
+// limit and fails its case.
+#include "common/sjis.h"
+#include "common/testing/child_process.h"
+#include "common/text_file.h"
+#include "test_dir.h"
+#include "varenta/shell/subject_files.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+
+namespace varenta {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+constexpr int kTimeLimitS = 30;
+
+struct Result {
+    int status;
+    std::string err;
+};
+
+class HandOffProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const auto& d : {install, data, work})
+            fs::create_directory(d);
+        for (const char* file : {VARENTA_PROGRAM, VARENTA_ITEM_FILE})
+            fs::copy_file(file, install + "/" + fs::path(file).filename().string());
+        common::WriteFileAtomically(install + "/varenta.ini",
+                                    "[Setup]\r\ngraphic=OFF\r\nconnect=ON\r\n");
+    }
+
+    void writeSubject(const std::string& name, const std::string& age)
+    {
+        common::WriteFileAtomically(data + "/" + name + ".VRT",
+                                    FormatAnswerFile("MALE", std::vector<int>(70, 1)));
+        common::WriteFileAtomically(data + "/" + name + ".REM", FormatRemarks({"Name", age}));
+    }
+    void handOff(const std::string& bytes) { common::WriteFileAtomically(handOffFile, bytes); }
+    void handOffTo(const std::string& name)
+    {
+        WriteHandOffFile(handOffFile, data + "/" + name, 1);
+    }
+
+    Result run()
+    {
+        const pid_t pid = testsupport::StartProgram(
+            {install + "/varenta"}, work,
+            {{"VARENTA_UNATTENDED", "1"}, {"QT_QPA_PLATFORM", "offscreen"}}, tmp / "out",
+            tmp / "err");
+        const int status = testsupport::WaitForProgram(pid, kTimeLimitS);
+        return {status, common::ReadFile(tmp / "err")};
+    }
+
+    testing::TempWorkDir tmp;
+    std::string install = tmp / "install";
+    std::string data = tmp / "data";
+    std::string work = tmp / "work";
+    std::string handOffFile = work + "/CARD.$$$";
+};
+
+TEST_F(HandOffProcess, EveryFailureEndsByItselfWithStatusOneAndItsMessage)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* message;  // part of standard error (UTF-8)
+        bool handOffStays = false;
+        bool needsNonRoot = false;
+    } cases[] = {
+        {"remarks file missing",
+         [&] {
+             writeSubject("s", "30");
+             common::RemoveFile(data + "/s.REM");
+             handOffTo("s");
+         },
+         "s.REM"},
+        {"remarks file unreadable (a directory)",
+         [&] {
+             writeSubject("s", "30");
+             common::RemoveFile(data + "/s.REM");
+             fs::create_directory(data + "/s.REM");
+             handOffTo("s");
+         },
+         "s.REM"},
+        {"remarks file unreadable (no permission)",
+         [&] {
+             writeSubject("s", "30");
+             fs::permissions(data + "/s.REM", fs::perms::none);
+             handOffTo("s");
+         },
+         "s.REM", false, true},
+        {"remarks age line not a number",
+         [&] {
+             writeSubject("s", "12a");
+             handOffTo("s");
+         },
+         "ディスク、パス名を確認してください。"},
+        {"hand-off file empty", [&] { handOff(""); }, "1行目に被験者のファイル名がありません"},
+        {"hand-off file not Shift-JIS",
+         [&] { handOff(std::string("\x82\xff\x80garbage\r\n1\r\n")); }, "Shift-JIS"},
+        {"hand-off file with a control character",
+         [&] { handOff(std::string("/tmp/a\x01b\r\n1\r\n")); }, "制御文字があります"},
+        {"hand-off file is a directory", [&] { fs::create_directory(handOffFile); }, "CARD.$$$",
+         true},
+        {"hand-off file is a pipe",
+         [&] { ASSERT_EQ(::mkfifo(handOffFile.c_str(), 0600), 0); }, "CARD.$$$"},
+        {"hand-off file unreadable",
+         [&] {
+             writeSubject("s", "30");
+             handOffTo("s");
+             fs::permissions(handOffFile, fs::perms::none);
+         },
+         "CARD.$$$", false, true},
+        {"hand-off names a subject without files", [&] { handOffTo("nobody"); }, "nobody.REM"},
+        {"hand-off names a directory that does not exist",
+         [&] { WriteHandOffFile(handOffFile, tmp / "nowhere/s", 1); }, "s.REM"},
+        {"answer file missing: nobody to ask the sex",
+         [&] {
+             writeSubject("s", "30");
+             common::RemoveFile(data + "/s.VRT");
+             handOffTo("s");
+         },
+         "解答ファイルがありません"},
+        {"no hand-off file at all", [] {}, "引き継ぎファイル CARD.$$$ が見つかりません"},
+        {"hand-off file cannot be deleted",
+         [&] {
+             writeSubject("s", "30");
+             handOffTo("s");
+             fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "ファイルが削除できません", true, true},
+    };
+    const bool root = ::geteuid() == 0;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsNonRoot && root)
+            continue;  // permissions do not bind root; the driver tests cover these paths
+        fs::remove_all(data);
+        fs::permissions(work, fs::perms::owner_all);
+        fs::remove_all(work);
+        fs::create_directory(data);
+        fs::create_directory(work);
+        c.arrange();
+        const Result r = run();
+        fs::permissions(work, fs::perms::owner_all);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        std::error_code ignored;
+        EXPECT_EQ(fs::exists(fs::symlink_status(handOffFile, ignored)), c.handOffStays);
+        EXPECT_FALSE(fs::exists(work + "/$$$"));
+    }
+}
+
+TEST_F(HandOffProcess, AGoodHandOffEndsWithStatusZeroAndItsReport)
+{
+    writeSubject("s", "30");
+    handOffTo("s");
+    const Result r = run();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(handOffFile));
+    EXPECT_FALSE(common::ReadFile(work + "/$$$").empty());
+    EXPECT_TRUE(common::FileExists(data + "/s.ZSC"));
+}
+
+TEST_F(HandOffProcess, AReportThatCannotBeWrittenEndsWithStatusOne)
+{
+    writeSubject("s", "30");
+    fs::create_directory(data + "/s.RAW");  // the raw score file cannot be written
+    handOffTo("s");
+    const Result r = run();
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("s.RAW"));
+    EXPECT_EQ(common::ReadFile(data + "/s.VRT"), FormatAnswerFile("MALE", std::vector<int>(70, 1)));
+}
+
+}  // namespace
+}  // namespace varenta
