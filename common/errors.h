@@ -32,6 +32,47 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Text that cannot pass between UTF-8 and Shift-JIS: a character that
+// Shift-JIS cannot hold (kToShiftJis) or bytes that are not Shift-JIS
+// (kFromShiftJis). what() is an English diagnostic.
+class EncodingError : public InputError {
+public:
+    enum Direction { kToShiftJis, kFromShiftJis };
+    EncodingError(Direction direction, const std::string& diagnostic)
+        : InputError(diagnostic), direction_(direction) {}
+    Direction direction() const { return direction_; }
+
+private:
+    Direction direction_;
+};
+
+// Content of a file that the system cannot use. kind() is the file as the
+// user knows it ("解答ファイル"), path() the path it was read from, line()
+// the line in question (1 for the first; 0 when the file as a whole is
+// meant), problem() what is wrong. kind and problem are Japanese (UTF-8);
+// what() joins the four.
+class ContentError : public InputError {
+public:
+    ContentError(std::string kind, std::string path, int line, std::string problem);
+    const std::string& kind() const { return kind_; }
+    const std::string& path() const { return path_; }
+    int line() const { return line_; }
+    const std::string& problem() const { return problem_; }
+
+private:
+    std::string kind_;
+    std::string path_;
+    int line_;
+    std::string problem_;
+};
+
+// The system's reason for a failed file operation in the user's words
+// (Japanese, UTF-8): no such file, permission denied, disk full, read-only
+// file system, is a directory, name too long, and a few more; any other
+// error number gets a general text with the number. Never the C library's
+// English text.
+std::string ErrorReason(int error);
+
 // A limit of a fixed-size table of the run state was violated: a fault of
 // the program, never of the user's data.
 class InternalError : public std::logic_error {

@@ -185,7 +185,7 @@ std::string IniFile::Text() const
 
 void IniFile::Save(const std::string& path) const
 {
-    WriteFileAtomically(path, Text());
+    WriteFileAtomically(path, Text(), NewFileAccess::kShared);
 }
 
 }  // namespace common

@@ -80,8 +80,10 @@ std::string FromUtf8(std::string_view utf8)
         if (lead >= 0xF0) len = 4;
         else if (lead >= 0xE0) len = 3;
         else if (lead >= 0xC0) len = 2;
-        throw common::InputError("character not representable in Shift-JIS: \"" +
-                                 std::string(utf8.substr(bad, len)) + "\"");
+        throw common::EncodingError(
+            common::EncodingError::kToShiftJis,
+            "character not representable in Shift-JIS: \"" + std::string(utf8.substr(bad, len)) +
+                "\"");
     }
     return out;
 }
@@ -100,9 +102,10 @@ std::string ToUtf8(std::string_view cp932)
     std::string out;
     std::size_t bad = 0;
     if (!convert("UTF-8", "CP932", cp932, out, bad, false))
-        throw common::InputError("invalid Shift-JIS byte 0x" +
-                                 hexByte(static_cast<unsigned char>(cp932[bad])) +
-                                 " at offset " + std::to_string(bad));
+        throw common::EncodingError(
+            common::EncodingError::kFromShiftJis,
+            "invalid Shift-JIS byte 0x" + hexByte(static_cast<unsigned char>(cp932[bad])) +
+                " at offset " + std::to_string(bad));
     return out;
 }
 

@@ -59,57 +59,48 @@ std::string ReadFile(const std::string& path)
     return content;
 }
 
+std::size_t LineEnd(std::string_view text, std::size_t from, std::size_t& next)
+{
+    std::size_t end = text.find_first_of("\r\n", from);
+    if (end == std::string_view::npos) {
+        next = text.size();
+        return text.size();
+    }
+    next = end + 1;
+    if (text[end] == '\r' && next < text.size() && text[next] == '\n')
+        ++next;
+    return end;
+}
+
 std::vector<std::string> SplitLines(std::string_view text)
 {
     std::vector<std::string> lines;
-    while (!text.empty()) {
-        std::size_t lf = text.find('\n');
-        std::string_view line = text.substr(0, lf);
-        if (lf != std::string_view::npos && !line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.emplace_back(line);
-        if (lf == std::string_view::npos)
-            break;
-        text.remove_prefix(lf + 1);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t next = 0;
+        std::size_t end = LineEnd(text, pos, next);
+        lines.emplace_back(text.substr(pos, end - pos));
+        pos = next;
     }
     return lines;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes)
+std::string FirstLine(std::string_view text)
 {
-    std::string temp = path + ".tmp-XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw IoError("create", temp, errno);
-    try {
-        writeAll(fd, bytes, temp);
-        // The replaced file keeps ordinary permissions, not mkstemp's 0600.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(fd, 0666 & ~mask) != 0)
-            throw IoError("chmod", temp, errno);
-        if (::fsync(fd) != 0)
-            throw IoError("sync", temp, errno);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
-    }
-    if (::close(fd) != 0) {
-        int e = errno;
-        ::unlink(temp.c_str());
-        throw IoError("close", temp, e);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int e = errno;
-        ::unlink(temp.c_str());
-        throw IoError("rename", path, e);
-    }
+    std::size_t next = 0;
+    return std::string(text.substr(0, LineEnd(text, 0, next)));
 }
 
-void CreateEmptyFile(const std::string& path)
+namespace {
+mode_t creationMode(NewFileAccess access)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return access == NewFileAccess::kOwnerOnly ? 0600 : 0666;
+}
+}  // namespace
+
+void CreateEmptyFile(const std::string& path, NewFileAccess access)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, creationMode(access));
     if (fd < 0)
         throw IoError("create", path, errno);
     if (::close(fd) != 0)
@@ -169,11 +160,11 @@ OutputFile::~OutputFile()
     }
 }
 
-void OutputFile::Open(const std::string& path)
+void OutputFile::Open(const std::string& path, NewFileAccess access)
 {
     if (open_)
         Close();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, creationMode(access));
     if (fd < 0)
         throw IoError("create", path, errno);
     fd_ = fd;

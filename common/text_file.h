@@ -2,9 +2,10 @@
 // Checked file access for Shift-JIS text files with CR LF line ends.
 //
 // Every open, write, close, rename and delete is tested; a failure throws
-// common::IoError. Subject files are replaced atomically: the new content is
-// written to a temporary file beside the target and renamed over it, so a
-// crash or a full disk never leaves a truncated file behind.
+// common::IoError naming the path the caller gave. Whole files are replaced
+// atomically (atomic_file.h).
+#include "common/atomic_file.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,16 +19,22 @@ bool FileExists(const std::string& path);
 // The whole file as bytes.
 std::string ReadFile(const std::string& path);
 
-// The lines of a text: a line ends at LF, and a CR just before that LF is
-// dropped. A last line without its LF is still a line; an empty text has no
-// lines.
+// Where the line that starts at `from` ends: the offset of its CR LF, LF or
+// bare CR (text.size() when it has none), and in `next` where the following
+// line starts.
+std::size_t LineEnd(std::string_view text, std::size_t from, std::size_t& next);
+
+// The lines of a text. CR LF, LF and a bare CR each end a line (files made
+// on any system read alike; the system itself writes CR LF). A last line
+// without its line end is still a line; an empty text has no lines.
 std::vector<std::string> SplitLines(std::string_view text);
 
-// Creates or replaces path with exactly these bytes, atomically.
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// The first line of a text (empty for an empty text).
+std::string FirstLine(std::string_view text);
 
-// Creates path empty (or truncates it).
-void CreateEmptyFile(const std::string& path);
+// Creates path empty (or truncates it; an existing file keeps its mode).
+void CreateEmptyFile(const std::string& path,
+                     NewFileAccess access = NewFileAccess::kOwnerOnly);
 
 void RemoveFile(const std::string& path);
 
@@ -41,8 +48,8 @@ std::string FileNameOf(const std::string& path);
 // The directory of the running executable (from /proc/self/exe).
 std::string ExecutableDirectory();
 
-// A stream written piece by piece: either a file, created or truncated at
-// Open, or a memory buffer (for benchmarks and tests). Writes are buffered;
+// A stream written piece by piece: either a file, created (with the given
+// access) or truncated at Open, or a memory buffer (for benchmarks and tests). Writes are buffered;
 // every flush and the close are checked and throw IoError. Bytes accepted
 // before a failure stay in the file.
 class OutputFile {
@@ -52,7 +59,7 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    void Open(const std::string& path);
+    void Open(const std::string& path, NewFileAccess access = NewFileAccess::kOwnerOnly);
     void OpenMemory();
     bool IsOpen() const { return open_; }
     const std::string& Path() const { return path_; }

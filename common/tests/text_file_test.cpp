@@ -26,13 +26,17 @@ protected:
     std::string dir;
 };
 
-TEST_F(TextFile, SplitLinesHandlesCrLfBareLfAndAMissingLastBreak)
+TEST_F(TextFile, SplitLinesHandlesCrLfBareLfBareCrAndAMissingLastBreak)
 {
     using V = std::vector<std::string>;
     EXPECT_EQ(common::SplitLines(""), V{});
     EXPECT_EQ(common::SplitLines("a\r\nb\r\n"), (V{"a", "b"}));
     EXPECT_EQ(common::SplitLines("a\nb"), (V{"a", "b"}));
+    EXPECT_EQ(common::SplitLines("a\rb\r"), (V{"a", "b"}));
     EXPECT_EQ(common::SplitLines("\r\n\r\n"), (V{"", ""}));
+    EXPECT_EQ(common::SplitLines("a\r\rb\n\nc"), (V{"a", "", "b", "", "c"}));
+    EXPECT_EQ(common::FirstLine("MALE\r   1"), "MALE");
+    EXPECT_EQ(common::FirstLine(""), "");
 }
 
 TEST_F(TextFile, AtomicWriteReplacesAndLeavesNoTemporaryFile)

@@ -19,7 +19,7 @@ int main(int argc, char** argv)
             out += sjis::FromUtf8(line);
             out += common::kCrLf;
         }
-        common::WriteFileAtomically(argv[2], out);
+        common::WriteFileAtomically(argv[2], out, common::NewFileAccess::kShared);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", argv[1], e.what());
         return 1;

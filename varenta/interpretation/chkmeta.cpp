@@ -135,13 +135,19 @@ void WriteImpression(SectionWriter& out)
 
 void WriteInterpretation(RunState& state)
 {
+    // The new file is opened (and the old one checked) before the section
+    // begins, so a file that cannot be replaced stops the section before any
+    // text; it replaces the old file only once the whole section is written.
+    common::StagedFile staged(InterpretationPath(state.BasePath));
     common::OutputFile file;
-    file.Open(InterpretationPath(state.BasePath));
+    file.OpenMemory();
     SectionWriter out(state, state.ReportFile, file);
     WriteAttitude(out);
     WriteBasicCharacter(out);
     WriteImpression(out);
     file.Close();
+    staged.Write(file.Memory());
+    staged.Commit();
 }
 
 }  // namespace varenta

@@ -2,11 +2,12 @@
 // The interpretation section writer.
 //
 // The section goes to the report stream and, byte for byte the same, to the
-// subject's interpretation file (BasePath + ".AIM"), created anew for each
-// scored run. Every write goes to the report first, then to the file; each
-// stream is flushed and checked right after the write, so the first I/O
-// error (common::IoError) stops the section with both streams holding
-// exactly what was written before it.
+// subject's interpretation file (BasePath + ".AIM"), replaced whole for each
+// scored run. Every write goes to the report first, then to the file; the
+// report is flushed and checked right after each write, so the first I/O
+// error (common::IoError) stops the section with the report holding
+// exactly what was written before it. The interpretation file is either
+// the complete new section or the old file, never a part.
 //
 // The writer only reads the run state: which rules fired, the stored
 // messages and ImpressionText. What the section says was decided by
@@ -59,8 +60,9 @@ void WriteBasicCharacter(SectionWriter& out);
 // Heading and the type description (ImpressionText), then a line end.
 void WriteImpression(SectionWriter& out);
 
-// Creates BasePath + ".AIM" and writes the whole section to the report
-// stream (RunState::ReportFile, already open) and to that file.
+// Writes the whole section to the report stream (RunState::ReportFile,
+// already open) and replaces BasePath + ".AIM" with it (created 0600 when
+// new; an existing file keeps its mode).
 void WriteInterpretation(RunState& state);
 
 }  // namespace varenta

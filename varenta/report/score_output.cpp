@@ -119,9 +119,10 @@ int StarCount(int standardScore)
 
 void WriteScoreFiles(const RunState& state)
 {
-    common::WriteFileAtomically(RawScorePath(state.BasePath), ScoreFileLine(state.RawScores));
-    common::WriteFileAtomically(StandardScorePath(state.BasePath),
-                                ScoreFileLine(state.StandardScores));
+    const std::string raw = ScoreFileLine(state.RawScores);
+    const std::string standard = ScoreFileLine(state.StandardScores);
+    common::WriteFilesAtomically({{RawScorePath(state.BasePath), raw},
+                                  {StandardScorePath(state.BasePath), standard}});
 }
 
 void PrintScoreTables(RunState& state)

@@ -28,7 +28,9 @@ const std::string& ScaleLabel(int scale);
 // halves going up (44 gives 4, 45 gives 5), at most 18.
 int StarCount(int standardScore);
 
-// Replaces BasePath.RAW and BasePath.ZSC (each written whole, atomically).
+// Replaces BasePath.RAW and BasePath.ZSC: both are written in full before
+// either replaces its old file, so a failure leaves both old files (0600
+// when new; a replaced file keeps its mode).
 void WriteScoreFiles(const RunState& state);
 
 // The validity and basic tables, the closing separator and "\newpage".

@@ -3,7 +3,7 @@
 #include "common/errors.h"
 #include "common/sjis.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace varenta::messages {
 
@@ -14,26 +14,79 @@ SJIS_FIXED_TEXT(BadFileName, "ファイル名に誤りがあります")
 SJIS_FIXED_TEXT(UnreadableRemarks, "ファイルが読めません！ \n\rディスク、パス名を確認してください。")
 SJIS_FIXED_TEXT(NoHelpFile, "ヘルプファイル MAIN.HLP はインストールされていません。")
 
+namespace {
+
+// A path as Shift-JIS; a character that Shift-JIS cannot hold shows as "?",
+// so that the message still names the file.
+std::string sjisPath(const std::string& path)
+{
+    if (auto whole = sjis::TryFromUtf8(path))
+        return *whole;
+    std::string out;
+    for (std::size_t i = 0; i < path.size();) {
+        const unsigned char lead = static_cast<unsigned char>(path[i]);
+        std::size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        len = std::min(len, path.size() - i);
+        auto one = sjis::TryFromUtf8(std::string_view(path).substr(i, len));
+        out += one ? *one : std::string("?");
+        i += len;
+    }
+    return out;
+}
+
+std::string toSjis(const std::string& utf8) { return sjis::FromUtf8(utf8); }
+
+// The reason line of a failure ("（理由：ファイル）" for a file error).
+std::string detail(const std::exception& failure)
+{
+    if (auto io = dynamic_cast<const common::IoError*>(&failure)) {
+        if (io->error() == 0)
+            return toSjis("（") + sjisPath(io->path()) + toSjis("）");
+        return toSjis("（" + common::ErrorReason(io->error()) + "：") + sjisPath(io->path()) +
+               toSjis("）");
+    }
+    if (auto content = dynamic_cast<const common::ContentError*>(&failure))
+        return toSjis("（" + content->kind() + "：") + sjisPath(content->path()) + toSjis("）");
+    return {};
+}
+
+}  // namespace
+
 std::string DescribeFailure(const std::exception& failure)
 {
-    std::string utf8;
     if (auto io = dynamic_cast<const common::IoError*>(&failure)) {
         const std::string& op = io->operation();
         const char* verb = op == "open" || op == "read" ? "ファイルが読めません"
                            : op == "delete"             ? "ファイルが削除できません"
                                                         : "ファイルに書き込めません";
-        utf8 = std::string(verb) + "：" + io->path();
+        std::string text = toSjis(std::string(verb) + "：") + sjisPath(io->path());
         if (io->error() != 0)
-            utf8 += std::string("\n（") + std::strerror(io->error()) + "）";
-    } else if (dynamic_cast<const common::InputError*>(&failure)) {
-        utf8 = std::string("ファイルの内容に誤りがあります。\n（") + failure.what() + "）";
-    } else {
-        utf8 = std::string("内部エラーが発生しました。\n（") + failure.what() + "）";
+            text += toSjis("\n（" + common::ErrorReason(io->error()) + "）");
+        return text;
     }
-    if (auto converted = sjis::TryFromUtf8(utf8))
-        return *converted;
-    // A path with characters outside Shift-JIS: say so without the path.
-    return sjis::FromUtf8("ファイルの入出力でエラーが発生しました。");
+    if (auto content = dynamic_cast<const common::ContentError*>(&failure)) {
+        std::string where = content->kind();
+        if (content->line() > 0)
+            where += "の" + std::to_string(content->line()) + "行目";
+        return toSjis(where + "：" + content->problem() + "\nファイル：") +
+               sjisPath(content->path());
+    }
+    if (auto encoding = dynamic_cast<const common::EncodingError*>(&failure)) {
+        return toSjis(encoding->direction() == common::EncodingError::kToShiftJis
+                        ? "シフトJISで表せない文字があります。"
+                        : "シフトJISとして読めない文字があります。");
+    }
+    if (dynamic_cast<const common::InputError*>(&failure))
+        return toSjis("ファイルの内容に誤りがあります。");
+    return toSjis(std::string("内部エラーが発生しました。\n（") + failure.what() + "）");
+}
+
+std::string WithReason(const std::string& fixedMessage, const std::exception& failure)
+{
+    const std::string reason = detail(failure);
+    if (reason.empty())
+        return fixedMessage;
+    return fixedMessage + "\n" + reason;
 }
 
 }  // namespace varenta::messages

@@ -14,7 +14,17 @@ const std::string& UnreadableRemarks();   // two lines joined by LF CR
 const std::string& NoHelpFile();          // help file not installed
 
 // A Japanese description of an I/O, input or internal failure, naming the
-// file and the system's reason where there is one.
+// file as the user gave it and the system's reason in our own wording
+// (common::ErrorReason), never the C library's English text:
+//   I/O:      "ファイルが読めません：<path>" LF "（<reason>）"
+//   content:  "解答ファイルの2行目：<problem>" LF "ファイル：<path>"
 std::string DescribeFailure(const std::exception& failure);
+
+// A fixed message followed, on a line of its own, by the reason and the
+// file of failure: "（<reason>：<path>）" for an I/O failure, "（<kind>：
+// <path>）" for bad content; the fixed message alone for anything else.
+// For messages whose wording is fixed ("ファイルが読めません！ ..."), so
+// that they keep their bytes and still say why.
+std::string WithReason(const std::string& fixedMessage, const std::exception& failure);
 
 }  // namespace varenta::messages

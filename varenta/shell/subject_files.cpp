@@ -15,23 +15,35 @@ namespace {
 
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::string firstLine(std::string_view bytes)
+// The file names the user knows, in messages about their content.
+constexpr const char* kAnswerFileKind = "解答ファイル";
+constexpr const char* kHandOffFileKind = "引き継ぎファイル";
+constexpr const char* kItemFileKind = "項目ファイル";
+
+// The line (1 for the first) on which offset pos lies; CR LF, LF and a bare
+// CR each end a line.
+int lineAt(std::string_view bytes, std::size_t pos)
 {
-    std::size_t lf = bytes.find('\n');
-    std::string_view line = bytes.substr(0, lf);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    return std::string(line);
+    int line = 1;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t next = 0;
+        std::size_t end = common::LineEnd(bytes, start, next);
+        if (pos <= end || next >= bytes.size())
+            return line;
+        start = next;
+        ++line;
+    }
 }
 
 }  // namespace
 
-AnswerFileContent ParseAnswerFile(std::string_view bytes)
+AnswerFileContent ParseAnswerFile(std::string_view bytes, const std::string& path)
 {
     AnswerFileContent content;
-    std::size_t lf = bytes.find('\n');
-    content.sex = firstLine(bytes);
-    std::size_t pos = lf == std::string_view::npos ? bytes.size() : lf + 1;
+    std::size_t pos = 0;
+    common::LineEnd(bytes, 0, pos);
+    content.sex = common::FirstLine(bytes);
     while (content.answers.size() < static_cast<std::size_t>(kItemCount)) {
         while (pos < bytes.size() && isBlank(bytes[pos]))
             ++pos;
@@ -42,9 +54,11 @@ AnswerFileContent ParseAnswerFile(std::string_view bytes)
             ++pos;
         std::string_view token = bytes.substr(start, pos - start);
         auto value = common::ParseWholeNumber(token);
+        // The token itself is not quoted: it may be any bytes at all.
         if (!value)
-            throw common::InputError("answer file: \"" + std::string(token) +
-                                     "\" is not a whole number");
+            throw common::ContentError(
+                kAnswerFileKind, path, lineAt(bytes, start),
+                std::to_string(content.answers.size() + 1) + "番目の解答が整数ではありません");
         if (pos >= bytes.size())
             break;  // the file ends right after this field: it is not stored
         content.answers.push_back(*value);
@@ -76,7 +90,8 @@ void WriteAnswerFile(const RunState& state, int count)
 
 void LoadAnswerFile(RunState& state)
 {
-    AnswerFileContent content = ParseAnswerFile(common::ReadFile(AnswerPath(state.BasePath)));
+    const std::string path = AnswerPath(state.BasePath);
+    AnswerFileContent content = ParseAnswerFile(common::ReadFile(path), path);
     state.Sex = content.sex;
     int n = 0;
     for (int a : content.answers)
@@ -119,7 +134,13 @@ void ReadRemarksInto(RunState& state)
 
 std::string ReadHandOffBasePath(const std::string& handOffPath)
 {
-    return sjis::ToUtf8(firstLine(common::ReadFile(handOffPath)));
+    const std::string line = common::FirstLine(common::ReadFile(handOffPath));
+    try {
+        return sjis::ToUtf8(line);
+    } catch (const common::EncodingError&) {
+        throw common::ContentError(kHandOffFileKind, handOffPath, 1,
+                                   "シフトJISとして読めない文字があります");
+    }
 }
 
 void WriteHandOffFile(const std::string& handOffPath, const std::string& basePath, int cardNumber)
@@ -133,15 +154,16 @@ std::string ReadNameFile(const std::string& basePath)
     const std::string path = NameFilePath(basePath);
     if (!common::FileExists(path))
         return {};
-    return std::string(sjis::CutBytes(firstLine(common::ReadFile(path)), kRemarkBytes));
+    return std::string(sjis::CutBytes(common::FirstLine(common::ReadFile(path)), kRemarkBytes));
 }
 
 std::vector<std::string> LoadItemFile(const std::string& path)
 {
     std::vector<std::string> items = common::SplitLines(common::ReadFile(path));
     if (items.size() < static_cast<std::size_t>(kItemCount))
-        throw common::InputError("item file " + path + " holds " + std::to_string(items.size()) +
-                                 " lines; 70 are needed");
+        throw common::ContentError(kItemFileKind, path, 0,
+                                   "項目が" + std::to_string(items.size()) +
+                                       "行しかありません（70行必要です）");
     items.insert(items.begin(), std::string());
     return items;
 }

@@ -3,8 +3,10 @@
 // Varenta: answer file (.VRT), remarks file (.REM), hand-off file
 // "CARD.$$$", name file (.TXT beside the subject) and the item file.
 //
-// All are Shift-JIS with CR LF line ends. Answer and remarks files are
-// replaced atomically. Both programs write them through these functions,
+// All are written in Shift-JIS with CR LF line ends and read with CR LF, LF
+// or a bare CR. Answer, remarks and hand-off files are replaced atomically,
+// created readable and writable by their owner only (a replaced file keeps
+// its mode). Both programs write them through these functions,
 // so their bytes are identical for the same data.
 #include "varenta/shell/run_state.h"
 
@@ -30,11 +32,12 @@ struct AnswerFileContent {
     std::vector<int> answers;  // at most 70, item 1 first
 };
 
-// Reads like the questionnaire's reader: line 1 is the sex; then up to 70
-// integers, each after blanks, CR and LF; an integer after which the file
-// ends is not stored (so a last line without CR LF loses its last answer).
-// A token that is not a whole number throws common::InputError.
-AnswerFileContent ParseAnswerFile(std::string_view bytes);
+// Reads like the questionnaire's reader: line 1 (ended by CR LF, LF or a
+// bare CR) is the sex; then up to 70 integers, each after blanks, CR and
+// LF; an integer after which the file ends is not stored (so a last line
+// without its line end loses its last answer). A token that is not a whole
+// number throws common::ContentError naming path and the token's line.
+AnswerFileContent ParseAnswerFile(std::string_view bytes, const std::string& path = {});
 
 // "sex" CR LF, each answer right-aligned in 4 columns, CR LF.
 std::string FormatAnswerFile(std::string_view sex, const std::vector<int>& answers);
@@ -63,7 +66,8 @@ void ReadRemarksInto(RunState& state);
 
 // --- hand-off file -------------------------------------------------------------
 
-// Line 1 of "CARD.$$$" (a Shift-JIS path) as a native path.
+// Line 1 of "CARD.$$$" (a Shift-JIS path) as a native path. Bytes that are
+// not Shift-JIS throw common::ContentError.
 std::string ReadHandOffBasePath(const std::string& handOffPath);
 
 // Replaces handOffPath with the base path and the card number.
@@ -77,8 +81,8 @@ void WriteHandOffFile(const std::string& handOffPath, const std::string& basePat
 std::string ReadNameFile(const std::string& basePath);
 
 // The item file with one empty line in front, so that element i is item i.
-// Throws IoError when it cannot be read, common::InputError when it holds
-// fewer than 70 lines.
+// Lines end with CR LF, LF or a bare CR. Throws IoError when it cannot be
+// read, common::ContentError when it holds fewer than 70 lines.
 std::vector<std::string> LoadItemFile(const std::string& path);
 
 }  // namespace varenta

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace varenta {
@@ -20,6 +21,7 @@ using testing::Scores;
 using testing::SetAnswers;
 using testing::Sjis;
 using testing::TempDir;
+namespace fs = std::filesystem;
 
 constexpr std::string_view kCrLf = "\r\n";
 
@@ -196,14 +198,26 @@ TEST(WriteInterpretation, FileThatCannotBeCreatedStopsBeforeAnyText)
     EXPECT_EQ(state->ReportFile.Memory(), "");
 }
 
-TEST(WriteInterpretation, FullReportDiskIsReportedAtTheFirstWrite)
+TEST(WriteInterpretation, FullReportDiskIsReportedAtTheFirstWriteAndKeepsTheOldFile)
 {
     TempDir dir;
+    common::WriteFileAtomically(dir / "S001.AIM", "earlier run\r\n");
     auto state = ScoredState(dir / "S001", 80);
     state->ReportFile.Open("/dev/full");
     EXPECT_THROW(WriteInterpretation(*state), common::IoError);
-    // The report failed first, so the file never received the line either.
-    EXPECT_EQ(common::ReadFile(dir / "S001.AIM"), "");
+    // Never an empty or half-written interpretation file.
+    EXPECT_EQ(common::ReadFile(dir / "S001.AIM"), "earlier run\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(WriteInterpretation, ANewInterpretationFileIsPrivate)
+{
+    TempDir dir;
+    auto state = ScoredState(dir / "S001", 80);
+    state->ReportFile.OpenMemory();
+    WriteInterpretation(*state);
+    EXPECT_EQ(fs::status(dir / "S001.AIM").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -178,9 +180,23 @@ bool TfrmPrintImage::SaveReportAs(const QString& path)
 {
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         return saveText(path);
+    // The copy holds the subject's data: a new file is made private before
+    // the printer writes into it (an existing one keeps its mode), and is
+    // taken away again when nothing could be printed into it.
+    const bool made = !QFileInfo::exists(path);
+    if (made) {
+        try {
+            common::CreateEmptyFile(path.toStdString());
+        } catch (const common::IoError& failure) {
+            showMessage(messages::DescribeFailure(failure));
+            return false;
+        }
+    }
     QPrinter printer(QPrinter::HighResolution);
     SetUpPdfPrinter(printer, path);
     PrintOutcome outcome = PrintReportLines(printer, ShownLines());
+    if (made && (!outcome.ok || outcome.pages == 0))
+        QFile::remove(path);
     if (!outcome.ok) {
         showMessage(MessageText(QStringLiteral("PDF ファイルを書き込めません：") + path));
         return false;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -100,6 +101,26 @@ TEST(GoldenReportFile, PrinterWorkFileHoldsTheSameBytes)
     CloseReport(state);
     EXPECT_EQ(common::ReadFile(dir / "$$$"), common::ReadFile(kGoldenDir + "/sample.golden"));
     EXPECT_EQ(common::ReadFile(dir / "YAMADA.RAW").size(), 34u);
+}
+
+// Files the run creates hold the subject's data and are private to their
+// owner; a file that already stood keeps the mode it had.
+TEST(GoldenReportFile, NewFilesArePrivateAndReplacedOnesKeepTheirMode)
+{
+    namespace fs = std::filesystem;
+    testing::TempWorkDir dir;
+    RunState state;
+    testing::LoadSampleSubject(state, dir / "YAMADA");
+    common::WriteFileAtomically(dir / "YAMADA.ZSC", "earlier\r\n");
+    fs::permissions(dir / "YAMADA.ZSC", fs::perms(0644));
+    OpenReport(state);
+    WriteSections(state);
+    CloseReport(state);
+    const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    for (const char* name : {"$$$", "YAMADA.RAW"})
+        EXPECT_EQ(fs::status(dir / name).permissions(), ownerOnly) << name;
+    EXPECT_EQ(fs::status(dir / "YAMADA.ZSC").permissions(), fs::perms(0644));
+    EXPECT_EQ(common::ReadFile(dir / "YAMADA.ZSC").size(), 34u);
 }
 
 }  // namespace

@@ -64,11 +64,12 @@ TEST(ScoreFiles, FailureStopsBeforeTheTablesAndSparesTheSubjectFiles)
         EXPECT_EQ(state.ReportFile.Memory(), "");
         EXPECT_EQ(common::ReadFile(dir / "S.VRT"), "MALE\r\n   1\r\n");
         EXPECT_EQ(common::ReadFile(dir / "S.REM"), "name\r\n30\r\n");
-        // No temporary file is left beside the subject.
+        // No temporary file is left beside the subject, and neither score
+        // file is written when the other cannot be.
         int entries = 0;
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir / ""))
             ++entries;
-        EXPECT_EQ(entries, std::string(blocked) == "S.RAW" ? 3 : 4);
+        EXPECT_EQ(entries, 3);
     }
 }
 

@@ -223,7 +223,7 @@ TEST_F(RunDriverTest, MalformedAnswerFileOrMissingItemFileLeaveTheFormUsable)
     state.TypedName = dir / "data/bad";
     EXPECT_EQ(run(), RunOutcome::Abandoned);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_THAT(sjis::ToUtf8(ui.messages[0]), HasSubstr("ファイルの内容に誤りがあります"));
+    EXPECT_THAT(sjis::ToUtf8(ui.messages[0]), HasSubstr("解答ファイルの2行目"));
     EXPECT_EQ(common::ReadFile(dir / "data/bad.VRT"), "MALE\r\n   1   x\r\n");  // untouched
 
     common::RemoveFile(itemFile);
@@ -244,7 +244,7 @@ TEST_F(RunDriverTest, HandOffRunEndsOnAFailureSinceNobodyCanPressOkAgain)
     WriteHandOffFile("CARD.$$$", base, 1);
     EXPECT_EQ(run(), RunOutcome::Failed);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_THAT(sjis::ToUtf8(ui.messages[0]), HasSubstr("ファイルの内容に誤りがあります"));
+    EXPECT_THAT(sjis::ToUtf8(ui.messages[0]), HasSubstr("解答ファイルの2行目"));
     EXPECT_EQ(common::ReadFile(base + ".VRT"), "MALE\r\n   1   x\r\n");  // untouched
     EXPECT_FALSE(common::FileExists("$$$"));
 }

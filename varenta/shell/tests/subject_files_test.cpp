@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace varenta {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string fields(int count, const char* field)
 {
@@ -33,6 +37,10 @@ TEST(AnswerFile, ReadsAsTheQuestionnaireReaderDoes)
         {"sex line only", "MALE", 0, "MALE"},
         {"more than 70 fields", "X\r\n" + fields(75, "   1") + "\r\n", 70, "X"},
         {"blank separated", "MALE\r\n1 -1 0\r\n", 3, "MALE"},
+        // Line ends of any system: a bare CR is a line end like LF.
+        {"CR only", "FEMALE\r" + fields(70, "   1") + "\r", 70, "FEMALE"},
+        {"LF only", "FEMALE\n" + fields(70, "   1") + "\n", 70, "FEMALE"},
+        {"CR only, fields on two lines", "MALE\r" + fields(35, "   1") + "\r" + fields(35, "  -1") + "\r", 70, "MALE"},
     };
     for (const auto& c : cases) {
         AnswerFileContent content = ParseAnswerFile(c.bytes);
@@ -43,10 +51,33 @@ TEST(AnswerFile, ReadsAsTheQuestionnaireReaderDoes)
     EXPECT_EQ(spread.answers, (std::vector<int>{-1, 1, 0, 5}));
 }
 
-TEST(AnswerFile, ATokenThatIsNoNumberIsAnInputError)
+TEST(AnswerFile, ATokenThatIsNoNumberNamesTheFileLineAndItem)
 {
-    EXPECT_THROW(ParseAnswerFile("MALE\r\n   1   x\r\n"), common::InputError);
-    EXPECT_THROW(ParseAnswerFile("MALE\r\n  1a\r\n"), common::InputError);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int line;
+        const char* problem;
+    } cases[] = {
+        {"letter", "MALE\r\n   1   x\r\n", 2, "2番目の解答が整数ではありません"},
+        {"digits and a letter", "MALE\r\n  1a\r\n", 2, "1番目の解答が整数ではありません"},
+        {"on a later line", "MALE\r\n   1\r\n   1\r\n  +-\r\n", 4, "3番目の解答が整数ではありません"},
+        {"after bare CRs", "MALE\r   1\r\r   ?\r", 4, "2番目の解答が整数ではありません"},
+        // Bytes that are not ASCII (here a Shift-JIS はい) read like any other bad token.
+        {"not ASCII", "MALE\r\n   1\x82\xCD\x82\xA2\r\n", 2, "1番目の解答が整数ではありません"},
+        {"not even Shift-JIS", "MALE\r\n   1 \xFF\xFE\r\n", 2, "2番目の解答が整数ではありません"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseAnswerFile(c.bytes, "/d/s.VRT");
+            ADD_FAILURE() << c.name << ": read without complaint";
+        } catch (const common::ContentError& e) {
+            EXPECT_EQ(e.kind(), "解答ファイル") << c.name;
+            EXPECT_EQ(e.path(), "/d/s.VRT") << c.name;
+            EXPECT_EQ(e.line(), c.line) << c.name;
+            EXPECT_EQ(e.problem(), c.problem) << c.name;
+        }
+    }
 }
 
 TEST(AnswerFile, WriterLayoutIsExact)
@@ -91,6 +122,10 @@ TEST(SubjectFiles, WritersReplaceAtomicallyAndReadersReadBack)
     state.Remarks[1] = sjis::FromUtf8("山田 花子");
     state.Remarks[2] = "34";
     WriteRemarksFile(state);
+    // Subject data is private to its owner.
+    const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    EXPECT_EQ(fs::status(dir / "s01.VRT").permissions(), ownerOnly);
+    EXPECT_EQ(fs::status(dir / "s01.REM").permissions(), ownerOnly);
 
     RunState loaded;
     loaded.BasePath = state.BasePath;
@@ -119,12 +154,61 @@ TEST(SubjectFiles, HandOffNameAndItemFiles)
     for (int i = 1; i <= 69; ++i)
         items += std::to_string(i) + " item\r\n";
     common::WriteFileAtomically(dir / "items.TXT", items);
-    EXPECT_THROW(LoadItemFile(dir / "items.TXT"), common::InputError);
+    try {
+        LoadItemFile(dir / "items.TXT");
+        ADD_FAILURE() << "69 items accepted";
+    } catch (const common::ContentError& e) {
+        EXPECT_EQ(e.kind(), "項目ファイル");
+        EXPECT_EQ(e.path(), dir / "items.TXT");
+        EXPECT_EQ(e.problem(), "項目が69行しかありません（70行必要です）");
+    }
     common::WriteFileAtomically(dir / "items.TXT", items + "70 last\r\n");
     auto list = LoadItemFile(dir / "items.TXT");
     EXPECT_EQ(list[0], "");
     EXPECT_EQ(list[70], "70 last");
     EXPECT_THROW(LoadItemFile(dir / "missing.TXT"), common::IoError);
+
+    // A hand-off file of bytes that are not Shift-JIS names itself.
+    common::WriteFileAtomically("CARD.$$$", "\xFF\xFF\r\n1\r\n");
+    try {
+        ReadHandOffBasePath("CARD.$$$");
+        ADD_FAILURE() << "garbage hand-off file read";
+    } catch (const common::ContentError& e) {
+        EXPECT_EQ(e.kind(), "引き継ぎファイル");
+        EXPECT_EQ(e.line(), 1);
+    }
+}
+
+// Files written on a system whose lines end with a bare CR (or LF) read
+// like the system's own CR LF files.
+TEST(SubjectFiles, BareCrAndLfLineEndsReadLikeCrLf)
+{
+    testing::TempWorkDir dir;
+    for (const char* end : {"\r", "\n", "\r\n"}) {
+        SCOPED_TRACE(end[0] == '\r' && end[1] == 0 ? "CR" : end[0] == '\n' ? "LF" : "CR LF");
+        RunState state;
+        state.BasePath = dir / "s";
+        common::WriteFileAtomically(dir / "s.VRT", "FEMALE" + std::string(end) + fields(70, "  -1") + end);
+        common::WriteFileAtomically(dir / "s.REM", "Name" + std::string(end) + "41" + end);
+        LoadAnswerFile(state);
+        ReadRemarksInto(state);
+        EXPECT_EQ(state.Sex, "FEMALE");
+        EXPECT_EQ(state.CurrentItem, 70);
+        EXPECT_EQ(state.Answers[70], -1);
+        EXPECT_EQ(state.Remarks[1], "Name");
+        EXPECT_EQ(state.Remarks[2], "41");
+
+        std::string items;
+        for (int i = 1; i <= 70; ++i)
+            items += std::to_string(i) + " item" + end;
+        common::WriteFileAtomically(dir / "items.TXT", items);
+        EXPECT_EQ(LoadItemFile(dir / "items.TXT")[70], "70 item");
+
+        common::WriteFileAtomically("CARD.$$$", sjis::FromUtf8(dir / "s") + end + "1" + end);
+        EXPECT_EQ(ReadHandOffBasePath("CARD.$$$"), dir / "s");
+        common::WriteFileAtomically(dir / "s.TXT", "Yamada" + std::string(end) + "x" + end);
+        EXPECT_EQ(ReadNameFile(dir / "s"), "Yamada");
+    }
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 namespace varenta::forms {
 namespace {
 
+constexpr auto kOwnerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
 using testing::Exists;
 using testing::ReadBytes;
 using testing::TempDir;
@@ -196,6 +198,7 @@ TEST_F(PreviewWindowTest, SavesTheTextAsShown)
 
     ASSERT_TRUE(form.SaveReportAs(QString::fromStdString(work / "report.txt")));
     EXPECT_EQ(ReadBytes(work / "report.txt"), kReport);
+    EXPECT_EQ(std::filesystem::status(work / "report.txt").permissions(), kOwnerOnly);
 
     form.RichEdit1->setPlainText(QStringLiteral("所見を追記\n"));
     ASSERT_TRUE(form.SaveReportAs(QString::fromStdString(work / "report.txt")));
@@ -271,9 +274,15 @@ TEST_F(PreviewWindowTest, SavesAPdfWhenTheNameSaysSo)
     TfrmPrintImage form(state, options());
     ASSERT_TRUE(form.SaveReportAs(QString::fromStdString(work / "report.PDF")));
     EXPECT_EQ(PdfPageCount(work / "report.PDF"), 3);
+    EXPECT_EQ(std::filesystem::status(work / "report.PDF").permissions(), kOwnerOnly);
 
     EXPECT_FALSE(form.SaveReportAs(QString::fromStdString(work / "missing/report.pdf")));
     EXPECT_EQ(messages.size(), 1u);
+
+    // Nothing to print: no empty file is left.
+    form.RichEdit1->setPlainText(QStringLiteral("\\skipprint\n一"));
+    EXPECT_FALSE(form.SaveReportAs(QString::fromStdString(work / "empty.pdf")));
+    EXPECT_FALSE(Exists(work / "empty.pdf"));
 }
 
 // The driver's entry point: modal until the examiner closes it, with the

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,9 @@ TEST(ProfileWindow, DrawsScoresAtTheEdgesWithoutClipping)
 
     ShowProfile(state, nullptr);
 
+    // A new bitmap is the subject's data: readable by its owner only.
+    EXPECT_EQ(std::filesystem::status(dir / "HANAKO_basic.bmp").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(dir / "HANAKO_basic.bmp"), "BMP"));
     ExpectRingAt(image, 98, 77);
