@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "process.h"
 #include "common/text_file.h"
+#include "varenta/shell/messages.h"
 #include "varenta/shell/subject_files.h"
 
 namespace sheetrun {
@@ -149,8 +150,8 @@ bool ReadingRun::WriteCard(RunEnd& end)
         WriteCardAnswers(state_);
         WriteCardRemarks(state_);
         varenta::WriteHandOffFile(handOffPath_, state_.BasePath, cardCount_);
-    } catch (const common::IoError&) {
-        ui_.ShowMessage(messages::CannotWriteFile());
+    } catch (const common::IoError& failure) {
+        ui_.ShowMessage(varenta::messages::WithReason(messages::CannotWriteFile(), failure));
         end = RunEnd::kFileFailed;
         return false;
     } catch (const common::InputError&) {

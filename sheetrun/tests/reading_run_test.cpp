@@ -11,6 +11,8 @@
 #include "varenta/shell/subject_files.h"
 #include "varenta/shell/tests/test_dir.h"
 
+#include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -174,7 +176,9 @@ TEST_F(ReadingRunTest, UnwritableDataDirectoryStopsTheRunWithTheFileMessage)
     common::WriteFileAtomically(dir / "plain", "x");
     state.DataDirectory = dir / "plain";
     EXPECT_EQ(RunDeck(DeckCard(Good({7}, 30, true)) + DeckCard(Good({8}, 30, true))), RunEnd::kFileFailed);
-    EXPECT_EQ(ui.events.back(), "message ファイルが作成できません！ \r\nディスク、パス名を確認してください。");
+    // The fixed message, then the reason naming the file that could not be made.
+    EXPECT_THAT(ui.events.back(), ::testing::StartsWith("message ファイルが作成できません！ \r\nディスク、パス名を確認してください。\n（"));
+    EXPECT_THAT(ui.events.back(), ::testing::HasSubstr("plain/7.VRT）"));
     EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), "varenta"), 0);
     EXPECT_TRUE(LastCommandsWere({"MD0", "HU0"}));
 }

@@ -52,31 +52,6 @@ std::string NoAnswerFileToScore(const std::string& answerPath)
                          "\n性別を尋ねる人がいないため終了します。");
 }
 
-// Line 1 of the hand-off file as a native base path. Throws InputError
-// (with a Japanese description) when it names no usable path.
-std::string BasePathFromHandOff(const std::string& handOffPath, const std::string& bytes)
-{
-    std::string_view line(bytes);
-    line = line.substr(0, std::min(line.find('\n'), line.find('\r')));
-    const std::string name = common::FileNameOf(handOffPath);
-    if (line.empty())
-        throw common::InputError("引き継ぎファイル " + name +
-                                 " の1行目に被験者のファイル名がありません");
-    // Shift-JIS trail bytes are never control characters, so a byte test
-    // suffices.
-    if (std::any_of(line.begin(), line.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-        }))
-        throw common::InputError("引き継ぎファイル " + name +
-                                 " の1行目がファイル名として読めません：制御文字があります");
-    try {
-        return sjis::ToUtf8(line);
-    } catch (const common::InputError&) {
-        throw common::InputError("引き継ぎファイル " + name +
-                                 " の1行目がファイル名として読めません：Shift-JISでない文字があります");
-    }
-}
-
 }  // namespace
 
 std::string BasePathFromTypedName(const std::string& typedName, std::string& dataDirectory)
@@ -128,7 +103,7 @@ void RunDriver::ReadTemporaryFile()
     }
     if (!failure) {
         try {
-            state_.BasePath = BasePathFromHandOff(handOffPath_, bytes);
+            state_.BasePath = ParseHandOffBasePath(bytes, handOffPath_);
             state_.HandOff = "ON";
         } catch (const common::InputError&) {
             failure = std::current_exception();
@@ -225,12 +200,16 @@ void RunDriver::ReadRemarksFile()
 {
     try {
         ReadRemarksInto(state_);
-    } catch (const common::IoError&) {
-        throw EndProgram{messages::UnreadableRemarks()};
+    } catch (const common::IoError& failure) {
+        throw EndProgram{messages::WithReason(messages::UnreadableRemarks(), failure)};
     }
     auto age = common::ParseWholeNumber(state_.Remarks[2]);
-    if (!age)
-        throw EndProgram{messages::UnreadableRemarks()};
+    if (!age) {
+        const common::ContentError badAge("備考ファイル", RemarksPath(state_.BasePath), 2,
+                                          "年齢が数字で始まっていません");
+        throw EndProgram{messages::UnreadableRemarks() + "\n" +
+                         messages::DescribeFailure(badAge)};
+    }
     state_.Age = *age;
 }
 

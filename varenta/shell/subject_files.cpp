@@ -1,5 +1,7 @@
 #include "subject_files.h"
 
+#include <algorithm>
+
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/sjis.h"
@@ -132,15 +134,30 @@ void ReadRemarksInto(RunState& state)
         state.Remarks[i] = lines[static_cast<std::size_t>(i - 1)];
 }
 
-std::string ReadHandOffBasePath(const std::string& handOffPath)
+std::string ParseHandOffBasePath(std::string_view bytes, const std::string& handOffPath)
 {
-    const std::string line = common::FirstLine(common::ReadFile(handOffPath));
+    const std::string line = common::FirstLine(bytes);
+    if (line.empty())
+        throw common::ContentError(kHandOffFileKind, handOffPath, 1,
+                                   "被験者のファイル名がありません");
+    // Shift-JIS trail bytes are never control characters, so a byte test
+    // suffices.
+    if (std::any_of(line.begin(), line.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        }))
+        throw common::ContentError(kHandOffFileKind, handOffPath, 1,
+                                   "ファイル名に制御文字があります");
     try {
         return sjis::ToUtf8(line);
     } catch (const common::EncodingError&) {
         throw common::ContentError(kHandOffFileKind, handOffPath, 1,
                                    "シフトJISとして読めない文字があります");
     }
+}
+
+std::string ReadHandOffBasePath(const std::string& handOffPath)
+{
+    return ParseHandOffBasePath(common::ReadFile(handOffPath), handOffPath);
 }
 
 void WriteHandOffFile(const std::string& handOffPath, const std::string& basePath, int cardNumber)

@@ -66,8 +66,12 @@ void ReadRemarksInto(RunState& state);
 
 // --- hand-off file -------------------------------------------------------------
 
-// Line 1 of "CARD.$$$" (a Shift-JIS path) as a native path. Bytes that are
-// not Shift-JIS throw common::ContentError.
+// Line 1 of the hand-off file's bytes (a Shift-JIS path) as a native path.
+// A line that is empty, holds a control character or is not Shift-JIS
+// throws common::ContentError naming handOffPath.
+std::string ParseHandOffBasePath(std::string_view bytes, const std::string& handOffPath);
+
+// Reads "CARD.$$$" and parses its line 1 as above. Throws IoError.
 std::string ReadHandOffBasePath(const std::string& handOffPath);
 
 // Replaces handOffPath with the base path and the card number.

@@ -107,9 +107,9 @@ TEST_F(HandOffProcess, EveryFailureEndsByItselfWithStatusOneAndItsMessage)
              handOffTo("s");
          },
          "ディスク、パス名を確認してください。"},
-        {"hand-off file empty", [&] { handOff(""); }, "1行目に被験者のファイル名がありません"},
+        {"hand-off file empty", [&] { handOff(""); }, "引き継ぎファイルの1行目：被験者のファイル名がありません"},
         {"hand-off file not Shift-JIS",
-         [&] { handOff(std::string("\x82\xff\x80garbage\r\n1\r\n")); }, "Shift-JIS"},
+         [&] { handOff(std::string("\x82\xff\x80garbage\r\n1\r\n")); }, "シフトJISとして読めない"},
         {"hand-off file with a control character",
          [&] { handOff(std::string("/tmp/a\x01b\r\n1\r\n")); }, "制御文字があります"},
         {"hand-off file is a directory", [&] { fs::create_directory(handOffFile); }, "CARD.$$$",

@@ -177,6 +177,7 @@ TEST_F(RunDriverTest, FatalConditionsEndTheProgramWithTheirMessage)
         const char* name;
         std::function<void(RunState&)> arrange;
         std::string message;
+        std::string reason = {};  // the line that says why, after the fixed text
     } cases[] = {
         {"empty name", [](RunState& s) { s.TypedName = ""; }, messages::EmptyFileName()},
         {"name ending in a slash", [&](RunState& s) { s.TypedName = d + "/data/"; },
@@ -189,7 +190,7 @@ TEST_F(RunDriverTest, FatalConditionsEndTheProgramWithTheirMessage)
              writeRemarks(d + "/data/h", "12a");
              WriteHandOffFile("CARD.$$$", d + "/data/h", 1);
          },
-         messages::UnreadableRemarks()},
+         messages::UnreadableRemarks(), "備考ファイルの2行目：年齢が数字で始まっていません"},
     };
     for (auto& c : cases) {
         RunState fresh;
@@ -198,7 +199,9 @@ TEST_F(RunDriverTest, FatalConditionsEndTheProgramWithTheirMessage)
         RunDriver driver(fresh, freshUi, itemFile);
         driver.ShowSequence();
         EXPECT_EQ(driver.OkSequence(), RunOutcome::Failed) << c.name;
-        EXPECT_THAT(freshUi.messages, ElementsAre(c.message)) << c.name;
+        ASSERT_EQ(freshUi.messages.size(), 1u) << c.name;
+        EXPECT_THAT(freshUi.messages[0], ::testing::StartsWith(c.message)) << c.name;
+        EXPECT_THAT(sjis::ToUtf8(freshUi.messages[0]), HasSubstr(c.reason)) << c.name;
     }
     EXPECT_EQ(sjis::ToUtf8(messages::UnreadableRemarks()),
               "ファイルが読めません！ \n\rディスク、パス名を確認してください。");
@@ -214,7 +217,8 @@ TEST_F(RunDriverTest, HandOffWithMissingRemarksReportsAtShowAndEndsAtOk)
     EXPECT_EQ(state.HandOff, "ON");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(driver.OkSequence(), RunOutcome::Failed);
-    EXPECT_EQ(ui.messages.back(), messages::UnreadableRemarks());
+    EXPECT_THAT(ui.messages.back(), ::testing::StartsWith(messages::UnreadableRemarks()));
+    EXPECT_THAT(sjis::ToUtf8(ui.messages.back()), HasSubstr("h.REM"));
 }
 
 TEST_F(RunDriverTest, MalformedAnswerFileOrMissingItemFileLeaveTheFormUsable)
@@ -258,7 +262,7 @@ TEST_F(RunDriverTest, AnAttendedHandOffFileIsTakenOnceWhateverItHolds)
         const char* handOff;   // the hand-off state the main form is left with
     } cases[] = {
         {"empty", "", "被験者のファイル名がありません", "OFF"},
-        {"not Shift-JIS", "\x82\xff/x\r\n1\r\n", "Shift-JIS", "OFF"},
+        {"not Shift-JIS", "\x82\xff/x\r\n1\r\n", "シフトJISとして読めない", "OFF"},
         {"a subject without files", (dir / "data/none") + "\r\n1\r\n", "none.REM", "ON"},
     };
     for (const auto& c : cases) {
