@@ -13,6 +13,16 @@
 //   or a sheet without marks: the same message, a different exit status.
 // - The library is linked at load time; it is not loaded a second time by
 //   name for each run.
+// - The reader is opened over USB, or over the serial port of the
+//   settings when one is set.
+// - Every step waits for the reader's answer as long as that step needs
+//   (ReaderTimeouts), not the library's default minute; a step the reader
+//   does not answer in time says so in its message ("マークカードリーダーが
+//   応答しません。" after the step's own message, in place of "マークカードが
+//   ありません。" for the marks). Where the reader did answer, the messages
+//   are unchanged.
+// - The end of the stack is reported as such: "シート送りに失敗しました。"
+//   followed by how many cards were read.
 #include "card.h"
 #include "settings.h"
 #include "varenta/shell/run_state.h"
@@ -51,6 +61,15 @@ enum class RunEnd {
 // marks).
 int ExitStatus(RunEnd end);
 
+// Receive timeouts of the steps of a run, in milliseconds. A feed moves a
+// sheet through the reader; the set-up commands and the marks query are
+// answered at once (the marks of one card take about 0.35 s at 9600 baud).
+struct ReaderTimeouts {
+    int setupMs = 5000;
+    int feedMs = 10000;
+    int marksMs = 5000;
+};
+
 // Mark buffer size and the capacity announced in OmrMarkInfo.
 inline constexpr int kMarkBufferBytes = 7441;
 inline constexpr int kInfoRows = 25;
@@ -67,8 +86,14 @@ public:
 
     int CardCount() const { return cardCount_; }
 
+    void SetTimeouts(const ReaderTimeouts& timeouts) { timeouts_ = timeouts; }
+
 private:
     bool OpenReader(RunEnd& end);
+    bool OpenDevice() const;
+    // The step's message, with the reader's silence named when the last
+    // exchange ran out of time.
+    std::string StepFailed(const std::string& stepMessage) const;
     bool ReadCard(RunEnd& end);
     bool WriteCard(RunEnd& end);
     void StopReading(bool returnHopper);
@@ -77,6 +102,7 @@ private:
     const ReaderSettings& settings_;
     ReadingUi& ui_;
     std::string handOffPath_;
+    ReaderTimeouts timeouts_;
     int cardCount_ = 0;
     bool cardError_ = false;
     std::vector<unsigned char> buffer_;

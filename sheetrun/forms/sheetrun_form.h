@@ -11,6 +11,8 @@
 // Decisions:
 // - [Form] geometry is written to sheetrun.ini whenever the program ends,
 //   at the end of a reading run as well as when the window is closed.
+// - While a reading run goes on, OK is disabled and the cursor is busy
+//   (the ordinary cursor comes back while a message box waits).
 #include "sheetrun/reading_run.h"
 #include "sheetrun/settings.h"
 #include "varenta/shell/run_state.h"

@@ -1,5 +1,6 @@
 // The whole system on a deck of three cards: the reader emulator as its own
-// process on a socket, sheetrun --start unattended (offscreen), and the real
+// process on a socket (USB) or a pseudo-terminal (a serial reader named in
+// [Reader] port), sheetrun --start unattended (offscreen), and the real
 // varenta started by sheetrun for every card, all installed side by side in
 // a temporary directory with their own varenta.ini.
 #include "card_fixture.h"
@@ -85,7 +86,9 @@ int WaitFor(pid_t pid, int timeoutS)
     return -1;
 }
 
-TEST(EndToEnd, ThreeCardsBecomeThreeScoredSubjects)
+enum class Link { kUsb, kSerial };
+
+void ThreeCardsBecomeThreeScoredSubjects(Link link)
 {
     varenta::testing::TempWorkDir tmp;
     const std::string install = tmp / "install";
@@ -95,9 +98,8 @@ TEST(EndToEnd, ThreeCardsBecomeThreeScoredSubjects)
         fs::create_directory(d);
     for (const char* file : {SHEETRUN_PROGRAM, VARENTA_PROGRAM, VARENTA_ITEM_FILE})
         fs::copy_file(file, install + "/" + fs::path(file).filename().string());
-    common::WriteFileAtomically(install + "/varenta.ini",
-                                "[Setup]\r\ndirectory=" + data +
-                                    "\r\nai=ON\r\ngraphic=OFF\r\nconnect=ON\r\n[Reader]\r\ndelaytime=0\r\n");
+    const std::string config = "[Setup]\r\ndirectory=" + data +
+                               "\r\nai=ON\r\ngraphic=OFF\r\nconnect=ON\r\n[Reader]\r\ndelaytime=0\r\n";
 
     Subject subjects[] = {
         MakeSubject({1, 0, 1}, "101", 19, true, 1),
@@ -111,11 +113,22 @@ TEST(EndToEnd, ThreeCardsBecomeThreeScoredSubjects)
     const std::string name = sjis::FromUtf8("鈴木一郎");
     common::WriteFileAtomically(data + "/101.TXT", name + "\r\n");
 
-    const pid_t emulator = Start({READER_EMULATOR_PROGRAM, "--socket", tmp / "omr0", "--deck", tmp / "deck.txt"},
-                                 tmp.path(), {}, tmp / "emulator.out", tmp / "emulator.err");
-    for (int i = 0; i < 100 && !fs::exists(tmp / "omr0"); ++i)
+    const std::vector<std::string> served =
+        link == Link::kUsb ? std::vector<std::string>{"--socket", tmp / "omr0"} : std::vector<std::string>{"--pty"};
+    std::vector<std::string> emulatorArgs{READER_EMULATOR_PROGRAM, "--deck", tmp / "deck.txt"};
+    emulatorArgs.insert(emulatorArgs.end(), served.begin(), served.end());
+    const pid_t emulator = Start(emulatorArgs, tmp.path(), {}, tmp / "emulator.out", tmp / "emulator.err");
+    // The emulator prints where it serves (the socket, or the
+    // pseudo-terminal's serial side) once it is ready.
+    std::string where;
+    for (int i = 0; i < 100 && where.find('\n') == std::string::npos; ++i) {
         ::usleep(50000);
-    ASSERT_TRUE(fs::exists(tmp / "omr0")) << common::ReadFile(tmp / "emulator.err");
+        where = common::FileExists(tmp / "emulator.out") ? common::ReadFile(tmp / "emulator.out") : "";
+    }
+    ASSERT_NE(where.find('\n'), std::string::npos) << common::ReadFile(tmp / "emulator.err");
+    where.erase(where.find('\n'));
+    common::WriteFileAtomically(install + "/varenta.ini",
+                                link == Link::kUsb ? config : config + "port=" + where + "\r\nbaudrate=38400\r\n");
 
     const pid_t sheetrun = Start({install + "/sheetrun", "--start"}, work,
                                  {{"MARKLINK_USB_PATH", tmp / "omr%d"}, {"QT_QPA_PLATFORM", "offscreen"}},
@@ -127,6 +140,7 @@ TEST(EndToEnd, ThreeCardsBecomeThreeScoredSubjects)
     const std::string err = common::ReadFile(tmp / "sheetrun.err");
     EXPECT_EQ(status, 0) << err;
     EXPECT_NE(err.find("シート送りに失敗しました。"), std::string::npos) << err;
+    EXPECT_NE(err.find("すべてのカードを読み取りました（3 枚）。"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(work + "/CARD.$$$"));
     EXPECT_TRUE(fs::exists(work + "/$$$"));  // the last subject's printer work file
 
@@ -144,6 +158,16 @@ TEST(EndToEnd, ThreeCardsBecomeThreeScoredSubjects)
             EXPECT_FALSE(common::ReadFile(base + suffix).empty()) << suffix;
         }
     }
+}
+
+TEST(EndToEnd, ThreeCardsOverUsbBecomeThreeScoredSubjects)
+{
+    ThreeCardsBecomeThreeScoredSubjects(Link::kUsb);
+}
+
+TEST(EndToEnd, ThreeCardsOverASerialLineBecomeThreeScoredSubjects)
+{
+    ThreeCardsBecomeThreeScoredSubjects(Link::kSerial);
 }
 
 }  // namespace
