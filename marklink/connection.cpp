@@ -33,7 +33,9 @@ std::size_t DiscardPending(int quietMs)
     LibraryState& state = State();
     if (!state.Connected())
         return 0;
-    const Deadline limit(state.recvTimeoutMs);
+    // A line that never falls silent is given up after the receive timeout
+    // (the default minute when waits are unlimited).
+    const Deadline limit(state.recvTimeoutMs >= 0 ? state.recvTimeoutMs : kDefaultTimeoutMs);
     std::uint8_t scratch[kReceiveBufferSize];
     std::size_t discarded = 0;
     for (;;) {

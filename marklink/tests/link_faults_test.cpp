@@ -60,9 +60,9 @@ TEST_P(LinkFaultTest, EveryFaultGivesItsResultAndTheNextCallItsOwnReply)
     };
     const Case cases[] = {
         {"late reply", Fault::Late(kLateMs), Failure(OMR_ERR_TIMEOUT), Failure(OMR_ERR_TIMEOUT)},
-        // USB: two messages, the first too short to decode. Serial: the
-        // frame arrives whole within the gap.
-        {"split reply, pieces close together", Fault::Split(4, 5), Failure(OMR_ERR_RESPONSE), kOwn},
+        // Two writes back to back. USB: two messages, the first too short
+        // to decode. Serial: the frame is read whole across the writes.
+        {"split reply, pieces back to back", Fault::Split(4, 0), Failure(OMR_ERR_RESPONSE), kOwn},
         {"split reply, second piece stalled", Fault::Split(4, kStallMs), Failure(OMR_ERR_RESPONSE), Failure(OMR_ERR_TIMEOUT)},
         // The acknowledge and reply that follow the garbage are the
         // harshest leftover: the next query has the same code.
