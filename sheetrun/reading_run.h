@@ -47,8 +47,8 @@ public:
 
 enum class RunEnd {
     kStackEnded,     // the reader reported "Sheet Empty"
-    kFeedFailed,     // any other feed failure (jam, double feed, line fault)
-    kNoMarks,        // no marks, or not 25 rows
+    kFeedFailed,     // any other feed failure (jam, double feed, line fault, no answer)
+    kNoMarks,        // no marks, not 25 rows, or no answer to the marks query
     kCardRejected,   // CardError after the whole card was examined
     kCardFatal,      // wrong card type or a fatal age fault: ends at once
     kFileFailed,     // an answer, remarks or hand-off file not written
