@@ -156,7 +156,9 @@ MARKLINK_API int32_t _OMR_SendDataUSB(const void* buffer, int32_t* count, int32_
 MARKLINK_API int32_t _OMR_ReceiveDataUSB(void* buffer, int32_t* count, int32_t timeoutMs);
 /* 0 written; 1 failed. The count is not changed. */
 MARKLINK_API int32_t _OMR_SendDataSerial(const void* buffer, int32_t* count, int32_t timeoutMs);
-/* 0 one message received (count = its length); 5 nothing complete in time;
+/* 0 one message received (count = its length; a NAK not followed by its
+   status byte within the inter-byte gap is a one-byte message); 5 nothing
+   complete in time, or a reply frame that stalled for longer than the gap;
    1 a reply frame with a wrong CRC or a failed read. */
 MARKLINK_API int32_t _OMR_ReceiveDataSerial(void* buffer, int32_t* count, int32_t timeoutMs);
 
