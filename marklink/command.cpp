@@ -1,5 +1,6 @@
 #include "command.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstring>
 
@@ -19,10 +20,12 @@ std::int32_t Reply::Number(int offset, int count, bool hexadecimal) const
     return _OMR_ChangeStringToInt(data_ + offset, count, hexadecimal ? 1 : 0);
 }
 
-int Reply::Digit(int offset) const
+std::optional<std::int32_t> Reply::Parse(int offset, int count, bool hexadecimal) const
 {
-    const char c = data_[offset];
-    return c >= '0' && c <= '9' ? c - '0' : -1;
+    const std::int32_t value = Number(offset, count, hexadecimal);
+    if (value == INT32_MIN)
+        return std::nullopt;
+    return value;
 }
 
 std::int32_t Refuse(std::int32_t failureValue)
@@ -60,14 +63,17 @@ bool Expect(std::int32_t minimumLength, std::string_view echo)
     const Reply reply;
     const bool fits = reply.Length() >= minimumLength && reply.Length() >= static_cast<std::int32_t>(echo.size()) &&
                       (echo.empty() || std::memcmp(reply.Data(), echo.data(), echo.size()) == 0);
-    if (!fits)
+    if (!fits) {
         State().lastError = OMR_ERR_RESPONSE;
+        State().resync = true;
+    }
     return fits;
 }
 
 std::int32_t Malformed(std::int32_t failureValue)
 {
     State().lastError = OMR_ERR_RESPONSE;
+    State().resync = true;
     return failureValue;
 }
 

@@ -5,10 +5,15 @@
 //   3. query functions check the reply payload (Expect); too short or without
 //      the expected item echo -> last error 7;
 //   4. decode the payload from Reply() and return the success value.
+// Numbers are read with Reply::Parse: where the shared parser gives its
+// failure value 0x80000000 (a character it does not accept), the reply is
+// malformed (Malformed: the failure value, last error 7), in every query.
+// A decoder parses all its numbers before it writes any output.
 // Set and action functions return 1 / 0, number queries their value or a
 // fixed failure value, queries with output pointers 1 / 0.
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 namespace marklink::command {
@@ -26,8 +31,8 @@ public:
     // Number of `count` characters at `offset` (decimal or hexadecimal), as
     // the shared parser reads it: 0x80000000 when a character is no digit.
     std::int32_t Number(int offset, int count, bool hexadecimal = false) const;
-    // The single decimal digit at `offset`, or -1.
-    int Digit(int offset) const;
+    // The same number, or nothing where the parser gives its failure value.
+    std::optional<std::int32_t> Parse(int offset, int count, bool hexadecimal = false) const;
 
 private:
     const char* data_;
@@ -47,7 +52,8 @@ bool RunData(const char* code, const void* data, std::int32_t length);
 // with `echo`. Otherwise the last error becomes 7 and false is returned.
 bool Expect(std::int32_t minimumLength, std::string_view echo = {});
 
-// A payload found malformed while decoding: last error 7.
+// A payload found malformed while decoding: last error 7. The link is
+// resynchronised before the next exchange, as the reply may have been cut.
 std::int32_t Malformed(std::int32_t failureValue);
 
 // Set and action functions: one exchange, 1 on success, 0 on failure.

@@ -77,10 +77,13 @@ int32_t OMR_GetBarCodeArea(int32_t* pairs)
         return Malformed(0);
     for (int pair = 0; pair < kAreaPairs; ++pair) {
         const int at = 1 + 8 * pair;  // ",ddd,ddd"
-        if (reply.At(at) != ',' || reply.At(at + 4) != ',')
+        // Pair by pair: a malformed pair leaves the earlier ones written.
+        const auto x = reply.Parse(at + 1, 3);
+        const auto y = reply.Parse(at + 5, 3);
+        if (reply.At(at) != ',' || reply.At(at + 4) != ',' || !x || !y)
             return Malformed(0);
-        pairs[2 * pair] = reply.Number(at + 1, 3);
-        pairs[2 * pair + 1] = reply.Number(at + 5, 3);
+        pairs[2 * pair] = *x;
+        pairs[2 * pair + 1] = *y;
     }
     return 1;
 }
@@ -124,7 +127,10 @@ int32_t OMR_GetBarCodeCheckDigit(char kind, int32_t* setting)
     const char echo[] = {'4', ',', kind, ','};
     if (!Run("BC2,4,%c", kind) || !Expect(5, std::string_view(echo, sizeof echo)))
         return 0;
-    *setting = Reply().Number(4, 1);
+    const auto value = Reply().Parse(4, 1);
+    if (!value)
+        return Malformed(0);
+    *setting = *value;
     return 1;
 }
 
@@ -154,10 +160,12 @@ int32_t OMR_GetBarcodeInfo(int32_t* first, int32_t* second)
     if (!Query("BD1", 7, "1,"))
         return 0;
     const Reply reply;
-    if (reply.At(4) != ',')
+    const auto firstValue = reply.Parse(2, 2);
+    const auto secondValue = reply.Parse(5, 2);
+    if (reply.At(4) != ',' || !firstValue || !secondValue)
         return Malformed(0);
-    *first = reply.Number(2, 2);
-    *second = reply.Number(5, 2);
+    *first = *firstValue;
+    *second = *secondValue;
     return 1;
 }
 

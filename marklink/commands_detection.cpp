@@ -1,6 +1,9 @@
 // Mark detection settings: density thresholds ("DT"), level shift ("SH"),
 // sheet thresholds ("TF"), sensor correction ("AR"), sensor levels ("WB")
 // and the back sensor unit ("BR").
+#include <algorithm>
+#include <vector>
+
 #include "command.h"
 #include "marklink.h"
 
@@ -10,12 +13,23 @@ namespace {
 
 constexpr int32_t kRestoreShift = 9999;
 
-// n values of 3 digits each, every 4 characters of the payload.
-void ReadThreeDigitValues(int32_t* values, int count)
+constexpr int kDensityThresholds = 16;
+constexpr int kSheetThresholds = 5;
+
+// n values of 3 digits each, every 4 characters of the payload; all or
+// nothing: false (and nothing written) when one of them is no number.
+bool ReadThreeDigitValues(int32_t* values, int count)
 {
     const Reply reply;
-    for (int i = 0; i < count; ++i)
-        values[i] = reply.Number(4 * i, 3);
+    int32_t read[kDensityThresholds];
+    for (int i = 0; i < count; ++i) {
+        const auto value = reply.Parse(4 * i, 3);
+        if (!value)
+            return false;
+        read[i] = *value;
+    }
+    std::copy(read, read + count, values);
+    return true;
 }
 
 }  // namespace
@@ -37,8 +51,7 @@ int32_t OMR_GetDensityThreshold(int32_t* thresholds)
         return Refuse(0);
     if (!Query("DT2", 63))
         return 0;
-    ReadThreeDigitValues(thresholds, 16);
-    return 1;
+    return ReadThreeDigitValues(thresholds, kDensityThresholds) ? 1 : Malformed(0);
 }
 
 int32_t OMR_SetDensityLevelShift(int32_t shift)
@@ -57,7 +70,8 @@ int32_t OMR_GetDensityLevelShift(void)
     constexpr int32_t kFailure = 0x8000;
     if (!Query("SH2", 4))
         return kFailure;
-    return Reply().Number(0, 4);
+    const auto shift = Reply().Parse(0, 4);
+    return shift ? *shift : Malformed(kFailure);
 }
 
 int32_t OMR_SetSheetThreshold(int32_t level)
@@ -75,8 +89,7 @@ int32_t OMR_GetSheetThreshold(int32_t* levels)
         return Refuse(0);
     if (!Query("TF2", 19))
         return 0;
-    ReadThreeDigitValues(levels, 5);
-    return 1;
+    return ReadThreeDigitValues(levels, kSheetThresholds) ? 1 : Malformed(0);
 }
 
 int32_t OMR_SetSensorCorrection(int32_t mode)
@@ -93,8 +106,14 @@ int32_t OMR_GetSensorCorrection(int32_t number, int32_t* values)
     // One single-digit value per payload character from the third to the
     // payload's end.
     const Reply reply;
-    for (int at = 2; at < reply.Length(); ++at)
-        values[at - 2] = reply.Number(at, 1);
+    std::vector<int32_t> read;
+    for (int at = 2; at < reply.Length(); ++at) {
+        const auto value = reply.Parse(at, 1);
+        if (!value)
+            return Malformed(0);
+        read.push_back(*value);
+    }
+    std::copy(read.begin(), read.end(), values);
     return 1;
 }
 

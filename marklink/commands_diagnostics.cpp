@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "command.h"
 #include "marklink.h"
@@ -22,14 +23,18 @@ uint32_t Nibble(char c, const char* codes, const uint32_t* values, std::size_t c
     return 0xF;
 }
 
-uint32_t DeviceInfoWord(const Reply& reply)
+// The device information word; nothing when bits 0-7 are neither "@" nor
+// a digit the parser reads.
+std::optional<uint32_t> DeviceInfoWord(const Reply& reply)
 {
-    // Bits 0-3: "@" or a hexadecimal digit; a character that is neither
-    // leaves the parser's failure value 0x80000000 as the starting word.
-    uint32_t word = reply.At(2) == '@' ? 0xFu : static_cast<uint32_t>(reply.Number(2, 1, true));
+    // Bits 0-3: "@" or a hexadecimal digit.
+    const auto low = reply.At(2) == '@' ? std::optional<int32_t>(0xF) : reply.Parse(2, 1, true);
     // Bits 4-7: "@" or a digit (letters A-F count 10-15).
-    const uint32_t high = reply.At(0) == '@' ? 0x8u : static_cast<uint32_t>(reply.Number(0, 1)) & 0xFu;
-    word |= high << 4;
+    const auto high = reply.At(0) == '@' ? std::optional<int32_t>(0x8) : reply.Parse(0, 1);
+    if (!low || !high)
+        return std::nullopt;
+    uint32_t word = static_cast<uint32_t>(*low);
+    word |= (static_cast<uint32_t>(*high) & 0xFu) << 4;
     static constexpr uint32_t kUnit[] = {0, 1};
     static constexpr uint32_t kSide[] = {0, 1, 2, 8};
     static constexpr uint32_t kOption[] = {0, 1, 9};
@@ -71,7 +76,8 @@ int32_t OMR_GetDeviceInfo(void)
 {
     if (!Query("DI", 11))
         return -1;
-    return static_cast<int32_t>(DeviceInfoWord(Reply()));
+    const auto word = DeviceInfoWord(Reply());
+    return word ? static_cast<int32_t>(*word) : Malformed(-1);
 }
 
 int32_t OMR_GetMachineName(char* buffer)
@@ -96,8 +102,12 @@ int32_t OMR_GetSkew(int32_t* first, int32_t* second)
     if (!Query("SK", 9))
         return 0;
     const Reply reply;
-    *first = reply.Number(0, 4);
-    *second = reply.Number(5, 4);
+    const auto firstValue = reply.Parse(0, 4);
+    const auto secondValue = reply.Parse(5, 4);
+    if (!firstValue || !secondValue)
+        return Malformed(0);
+    *first = *firstValue;
+    *second = *secondValue;
     return 1;
 }
 
@@ -105,14 +115,16 @@ int32_t OMR_GetFeedSpeed(void)
 {
     if (!Query("TS", 5))
         return -1;
-    return Reply().Number(0, 5);
+    const auto speed = Reply().Parse(0, 5);
+    return speed ? *speed : Malformed(-1);
 }
 
 int32_t OMR_GetCheckSum(int32_t area)
 {
     if (!Run("CS%1d", area) || !Expect(4))
         return -1;
-    return Reply().Number(0, 4, true);
+    const auto sum = Reply().Parse(0, 4, true);
+    return sum ? *sum : Malformed(-1);
 }
 
 int32_t OMR_GetMaintenanceInfo(char* buffer)
@@ -170,7 +182,8 @@ int32_t OMR_GetDfSensorVol(void)
 {
     if (!Query("SV", 3))
         return -1;
-    return Reply().Number(0, 3);
+    const auto volume = Reply().Parse(0, 3);
+    return volume ? *volume : Malformed(-1);
 }
 
 int32_t OMR_InitialMaintenanceConfig(void)

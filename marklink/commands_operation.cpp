@@ -39,8 +39,12 @@ int32_t OMR_GetSheetFeedMode(int32_t* mode, int32_t* value)
     if (!Query("FM2", 4))
         return 0;
     const Reply reply;
-    *mode = reply.Number(0, 1);
-    *value = reply.Number(2, 2);
+    const auto modeValue = reply.Parse(0, 1);
+    const auto valueValue = reply.Parse(2, 2);
+    if (!modeValue || !valueValue)
+        return Malformed(0);
+    *mode = *modeValue;
+    *value = *valueValue;
     return 1;
 }
 
@@ -57,7 +61,8 @@ int32_t OMR_GetSheetThickness(void)
 {
     if (!Query("FT2", 1))
         return -1;
-    return Reply().Number(0, 1);
+    const auto thickness = Reply().Parse(0, 1);
+    return thickness ? *thickness : Malformed(-1);
 }
 
 int32_t OMR_SetWarningError(int32_t flags, int32_t value1, int32_t value2)
@@ -84,9 +89,13 @@ int32_t OMR_GetWarningError(int32_t* flags, int32_t* value1, int32_t* value2)
         if (reply.At(2 * k) == '1')
             bits |= 1 << (16 + k);
     }
+    const auto first = reply.Parse(12, 3);
+    const auto second = reply.Parse(16, 2);
+    if (!first || !second)
+        return Malformed(0);
     *flags = bits;
-    *value1 = reply.Number(12, 3);
-    *value2 = reply.Number(16, 2);
+    *value1 = *first;
+    *value2 = *second;
     return 1;
 }
 
@@ -99,7 +108,8 @@ int32_t OMR_GetPanelConfig(void)
 {
     if (!Query("PO2", 1))
         return -1;
-    return Reply().Number(0, 1);
+    const auto setting = Reply().Parse(0, 1);
+    return setting ? *setting : Malformed(-1);
 }
 
 int32_t OMR_SetBuzzerConfig(int32_t setting, int32_t option)
@@ -124,8 +134,12 @@ int32_t OMR_GetBuzzerConfig(int32_t* setting, int32_t* option)
         *setting = 0;
         *option = 0;
     } else {
-        *setting = reply.Number(2, 1);
-        *option = reply.Number(4, 1);
+        const auto settingValue = reply.Parse(2, 1);
+        const auto optionValue = reply.Parse(4, 1);
+        if (!settingValue || !optionValue)
+            return Malformed(0);
+        *setting = *settingValue;
+        *option = *optionValue;
     }
     return 1;
 }
@@ -166,8 +180,12 @@ int32_t OMR_GetSleepTime(int32_t* first, int32_t* second)
     if (!Query("ES2", 7))
         return 0;
     const Reply reply;
-    *first = reply.Number(2, 2);
-    *second = reply.Number(5, 2);
+    const auto firstValue = reply.Parse(2, 2);
+    const auto secondValue = reply.Parse(5, 2);
+    if (!firstValue || !secondValue)
+        return Malformed(0);
+    *first = *firstValue;
+    *second = *secondValue;
     return 1;
 }
 

@@ -27,7 +27,10 @@ int32_t GetNumberItem(const char* command, const char* echo, int32_t* value)
         return Refuse(0);
     if (!Query(command, 5, echo))
         return 0;
-    *value = Reply().Number(2, 3);
+    const auto number = Reply().Parse(2, 3);
+    if (!number)
+        return Malformed(0);
+    *value = *number;
     return 1;
 }
 

@@ -98,12 +98,12 @@ int32_t OMR_GetReadingMethod(int32_t* method, int32_t* option)
     if (!Query("RM2", 3))
         return 0;
     const Reply reply;
-    const int methodDigit = reply.Digit(0);
-    const int optionDigit = reply.Digit(2);
-    if (methodDigit < 0 || optionDigit < 0)
+    const auto methodValue = reply.Parse(0, 1);
+    const auto optionValue = reply.Parse(2, 1);
+    if (!methodValue || !optionValue)
         return Malformed(0);
-    *method = methodDigit;
-    *option = optionDigit;
+    *method = *methodValue;
+    *option = *optionValue;
     return 1;
 }
 
@@ -120,11 +120,8 @@ int32_t OMR_GetNumberOfColumnsToRead(void)
 {
     if (!Query("NC2", 2))
         return 0;
-    const int tens = Reply().Digit(0);
-    const int units = Reply().Digit(1);
-    if (tens < 0 || units < 0)
-        return Malformed(0);
-    return 10 * tens + units;
+    const auto count = Reply().Parse(0, 2);
+    return count ? *count : Malformed(0);
 }
 
 int32_t OMR_GetDensityLevel(int32_t side, char* buffer)

@@ -1,13 +1,67 @@
 // Opening and closing the connection, timeouts, log mode, and the transfer
 // dispatch by connection kind.
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
 #include "marklink.h"
+#include "poll_wait.h"
 #include "state.h"
 #include "transport.h"
+
+namespace marklink {
+
+std::int32_t ReceiveUntil(void* buffer, std::int32_t* count, const Deadline& deadline, bool* damaged)
+{
+    *damaged = false;
+    switch (State().connection) {
+    case Connection::kNone:
+        return OMR_ERR_NOT_CONNECTED;
+    case Connection::kUsb:
+        return ReceiveUsb(buffer, count, deadline);
+    case Connection::kSerial:
+        return ReceiveSerial(buffer, count, deadline, damaged);
+    }
+    return OMR_ERR_UNSUCCESSFUL;
+}
+
+std::size_t DiscardPending(int quietMs)
+{
+    LibraryState& state = State();
+    if (!state.Connected())
+        return 0;
+    // A line that never falls silent is given up after the receive timeout
+    // (the default minute when waits are unlimited).
+    const Deadline limit(state.recvTimeoutMs >= 0 ? state.recvTimeoutMs : kDefaultTimeoutMs);
+    std::uint8_t scratch[kReceiveBufferSize];
+    std::size_t discarded = 0;
+    for (;;) {
+        // Over USB one read takes one whole message; over serial what the
+        // line has delivered so far.
+        const ssize_t got = ::read(state.fd, scratch, sizeof scratch);
+        if (got > 0) {
+            discarded += static_cast<std::size_t>(got);
+            if (state.Logging())
+                state.log.Write(LogKind::kNote, scratch, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            break;  // hung up or failed: the exchange itself will tell
+        if (quietMs <= 0 || limit.Passed())
+            break;
+        const Deadline quiet(limit.RemainingMs(quietMs));
+        if (WaitFor(state.fd, POLLIN, quiet) != WaitResult::kReady)
+            break;
+    }
+    return discarded;
+}
+
+}  // namespace marklink
 
 using namespace marklink;
 
@@ -40,6 +94,7 @@ int32_t OMR_OpenDeviceUSB(void)
 
     state.fd = fd;
     state.connection = Connection::kUsb;
+    state.resync = false;
     state.SetPositions();
     if (state.Logging())
         state.log.Write(LogKind::kUntimed, state.devicePath);
@@ -58,6 +113,8 @@ int32_t OMR_OpenDeviceSerial(const char* port, int32_t baudRate)
     }
     state.fd = fd;
     state.connection = Connection::kSerial;
+    state.serialGapMs = SerialGapMs(baudRate);
+    state.resync = false;
     state.SetPositions();
     return 0;
 }

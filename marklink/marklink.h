@@ -44,7 +44,40 @@
  *   reported as OMR_ERR_UNSUCCESSFUL; a reply longer than the capacity is
  *   read off the line whole but only the capacity is kept. A byte that opens
  *   no message is handed back alone (so an acknowledge check refuses it).
- *   Serial traffic is not logged.
+ *   Inter-byte gap: 50 ms plus the time of 10 characters at the line's rate
+ *   (about 60 ms at 9600 baud). Once a message has begun, silence longer
+ *   than the gap ends it: a NAK byte not followed by its status byte within
+ *   the gap is a bare NAK (a one-byte message, so the acknowledge gives
+ *   OMR_ERR_UNSUCCESSFUL at once, as over USB), and a reply frame that
+ *   stalls for longer is incomplete (OMR_ERR_TIMEOUT) without waiting out
+ *   the receive timeout. Serial traffic is not logged (discarded bytes are,
+ *   see the traffic log).
+ *
+ * Every exchange starts clean
+ * ---------------------------
+ * Before a command is sent, whatever the link still holds (a late reply,
+ * the rest of a split one, garbage, a reply nobody read) is read and thrown
+ * away, on both links. After an exchange that did not end with a whole
+ * reply (6 bytes or more, echo matching) or a NAK (a timeout, a wrong
+ * acknowledge, an echo mismatch, a damaged frame, a reply refused as
+ * malformed), the next exchange first waits until the link has been silent
+ * for 50 ms over USB or for the inter-byte gap over serial (at most the
+ * receive timeout in all), and while it awaits its acknowledge it passes
+ * over any message that is neither ACK nor NAK (a late reply of the earlier
+ * command arriving meanwhile) instead of answering 1. So a reply is taken
+ * only for the command just sent. What no protocol can tell apart remains:
+ * an ACK and a reply of the earlier command that both arrive only after the
+ * next command has been sent.
+ *
+ * Numeric replies
+ * ---------------
+ * Every query that reads a number reads it with _OMR_ChangeStringToInt.
+ * Where that gives its failure value 0x80000000 (a character it does not
+ * read), the query reports a malformed reply: its failure value and last
+ * error OMR_ERR_RESPONSE, outputs not written (OMR_GetBarCodeArea keeps the
+ * pairs before the malformed one, as for a missing comma). Letters a-f and
+ * A-F count 10-15 in either base, as the parser reads them ("1A" as a
+ * column count is 20).
  *
  * Limits
  * ------
@@ -62,7 +95,9 @@
  * With bit 0 of the log mode set, USB traffic is appended line by line to
  * marklink_YYMMDD.log in the directory of the host program's executable
  * (Log_YYMMDD.log in the current directory when that cannot be found).
- * Failures to write it are silent.
+ * Bytes discarded at the start of an exchange, or passed over while an
+ * acknowledge is awaited, are logged on both links as timed note lines
+ * ("[+    nnnnnnms];" and the bytes). Failures to write it are silent.
  */
 #include <stdint.h>
 
@@ -121,7 +156,9 @@ MARKLINK_API int32_t _OMR_SendDataUSB(const void* buffer, int32_t* count, int32_
 MARKLINK_API int32_t _OMR_ReceiveDataUSB(void* buffer, int32_t* count, int32_t timeoutMs);
 /* 0 written; 1 failed. The count is not changed. */
 MARKLINK_API int32_t _OMR_SendDataSerial(const void* buffer, int32_t* count, int32_t timeoutMs);
-/* 0 one message received (count = its length); 5 nothing complete in time;
+/* 0 one message received (count = its length; a NAK not followed by its
+   status byte within the inter-byte gap is a one-byte message); 5 nothing
+   complete in time, or a reply frame that stalled for longer than the gap;
    1 a reply frame with a wrong CRC or a failed read. */
 MARKLINK_API int32_t _OMR_ReceiveDataSerial(void* buffer, int32_t* count, int32_t timeoutMs);
 
@@ -198,7 +235,8 @@ MARKLINK_API int32_t OMR_EjectSheet(int32_t destination);
 /* (1, 1-9), (2, 2-9): "RM1,m,o"; 3-6 (option ignored): "RM1,m";
    OMR_DEFAULT: "RM3". */
 MARKLINK_API int32_t OMR_SetReadingMethod(int32_t method, int32_t option);
-/* Payload "m,o"; a character that is no digit gives OMR_ERR_RESPONSE. */
+/* Payload "m,o"; a character the number parser does not read gives
+   OMR_ERR_RESPONSE. */
 MARKLINK_API int32_t OMR_GetReadingMethod(int32_t* method, int32_t* option);
 /* 1 to 48: "NC1,nn"; 0 restores the default ("NC3"). */
 MARKLINK_API int32_t OMR_SetNumberOfColumnsToRead(int32_t count);

@@ -6,7 +6,9 @@
 
 #include "crc16.h"
 #include "marklink.h"
+#include "poll_wait.h"
 #include "state.h"
+#include "transport.h"
 
 namespace marklink {
 namespace {
@@ -18,6 +20,45 @@ constexpr std::uint8_t kNak = 0x15;
 bool Serial()
 {
     return State().connection == Connection::kSerial;
+}
+
+// How long the link must stay silent before a resynchronising exchange
+// sends its command.
+int QuietGapMs()
+{
+    return Serial() ? State().serialGapMs : kUsbQuietMs;
+}
+
+// Reads the acknowledge of the command just sent. With passOverStale, a
+// message that is neither ACK nor NAK (the late reply of an earlier
+// command, the rest of a split one, garbage) is discarded, logged, and the
+// wait goes on until the receive timeout; otherwise it gives 1.
+std::int32_t ReceiveAcknowledge(bool passOverStale)
+{
+    LibraryState& state = State();
+    const Deadline deadline(state.recvTimeoutMs);
+    for (;;) {
+        std::int32_t count = sizeof state.ackBuffer;
+        bool damaged = false;
+        const std::int32_t received = ReceiveUntil(state.ackBuffer, &count, deadline, &damaged);
+        if (received == OMR_NORMAL) {
+            if (count == 1 && state.ackBuffer[0] == kAck)
+                return OMR_NORMAL;
+            if (count == 2 && state.ackBuffer[0] == kNak) {
+                state.nakStatus[0] = static_cast<char>(state.ackBuffer[1]);
+                return OMR_ERR_NAK;
+            }
+            // A bare NAK is an answer to this command, never taken for stale.
+            if (!passOverStale || (count == 1 && state.ackBuffer[0] == kNak))
+                return OMR_ERR_UNSUCCESSFUL;
+            if (state.Logging())
+                state.log.Write(LogKind::kNote, state.ackBuffer, static_cast<std::size_t>(count));
+            continue;
+        }
+        if (passOverStale && damaged)
+            continue;  // a stale reply frame spoilt on the line
+        return received;
+    }
 }
 
 // Sends the n bytes of command text (or code and data) that already stand at
@@ -38,11 +79,21 @@ std::int32_t SendPrepared(int n, int lengthField)
         frame[crcAt + 1] = static_cast<std::uint8_t>(crc & 0xFF);
         frameLength = n + kSerialHeaderSize + kCrcSize;
     }
+    // Every exchange starts clean: what the link still holds is thrown
+    // away. After an exchange that did not end cleanly the link is first
+    // given time to go quiet, and stale messages that come later still are
+    // passed over while the acknowledge is awaited.
+    const bool resyncing = state.resync;
+    DiscardPending(resyncing ? QuietGapMs() : 0);
+    state.resync = true;  // until the exchange ends cleanly
     std::int32_t count = frameLength;
     const std::int32_t sent = _OMR_SendData(state.sendBuffer, &count);
     if (sent != OMR_NORMAL)
         return sent;
-    return _OMR_ReceiveACKorNAK();
+    const std::int32_t acknowledge = ReceiveAcknowledge(resyncing);
+    if (acknowledge == OMR_ERR_NAK)
+        state.resync = false;  // refused: no reply follows
+    return acknowledge;
 }
 
 // Copies text to the command text position; false when it does not fit.
@@ -163,18 +214,9 @@ int32_t _OMR_SendCommand(const char* format, ...)
 
 int32_t _OMR_ReceiveACKorNAK(void)
 {
-    LibraryState& state = State();
-    int32_t count = sizeof state.ackBuffer;
-    const int32_t received = _OMR_ReceiveData(state.ackBuffer, &count);
-    if (received != OMR_NORMAL)
-        return received;
-    if (count == 1 && state.ackBuffer[0] == kAck)
-        return OMR_NORMAL;
-    if (count == 2 && state.ackBuffer[0] == kNak) {
-        state.nakStatus[0] = static_cast<char>(state.ackBuffer[1]);
-        return OMR_ERR_NAK;
-    }
-    return OMR_ERR_UNSUCCESSFUL;
+    if (!State().Connected())
+        return OMR_ERR_NOT_CONNECTED;
+    return ReceiveAcknowledge(false);
 }
 
 int32_t _OMR_GetResponse(void* /*buffer*/, int32_t* capacity)
@@ -187,12 +229,17 @@ int32_t _OMR_GetResponse(void* /*buffer*/, int32_t* capacity)
     std::memset(state.receiveBuffer, 0, sizeof state.receiveBuffer);
     int32_t count = *capacity > kReceiveBufferSize ? kReceiveBufferSize : *capacity;
     const int32_t received = _OMR_ReceiveData(state.receiveBuffer, &count);
+    state.resync = true;
     if (received != OMR_NORMAL)
         return received;
     *capacity = count;
     state.replyLength = count;
     state.payloadLength = count - kReplyHeaderSize;
-    return _OMR_CheckStatus() ? OMR_NORMAL : OMR_ERR_UNSUCCESSFUL;
+    const int32_t result = _OMR_CheckStatus() ? OMR_NORMAL : OMR_ERR_UNSUCCESSFUL;
+    // A reply with its echo and both status pairs ends the exchange
+    // cleanly; a shorter one may be the first piece of a split reply.
+    state.resync = result != OMR_NORMAL || count < kReplyHeaderSize;
+    return result;
 }
 
 int32_t _OMR_CheckStatus(void)

@@ -25,6 +25,8 @@ void LibraryState::Reset()
         pair[0] = '@';
         pair[1] = '@';
     }
+    serialGapMs = 0;
+    resync = false;
     for (auto& table : marks)
         std::vector<std::uint8_t>().swap(table.data);
     SetPositions();

@@ -51,6 +51,13 @@ struct LibraryState {
     MarkTable marks[2];
     std::int32_t logMode = 0;
     TrafficLog log;
+    // Serial only: the inter-byte gap at the open line's rate.
+    int serialGapMs = 0;
+    // Set while the link may still hold or receive bytes of an earlier
+    // exchange (it has not ended with a clean reply or a NAK). The next
+    // exchange then waits for the link to go quiet before it sends, and
+    // passes over stale messages while it waits for its acknowledge.
+    bool resync = false;
 
     LibraryState();
 

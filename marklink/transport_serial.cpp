@@ -84,9 +84,21 @@ bool RaiseModemLines(int fd)
     return errno == ENOTTY || errno == EINVAL;
 }
 
+// Waits for the next byte: until the deadline, and with gapMs >= 0 (inside
+// a message) for at most gapMs. Every single wait is at most one read slice.
+WaitResult WaitForByte(int fd, const Deadline& deadline, int gapMs)
+{
+    if (gapMs < 0)
+        return WaitFor(fd, POLLIN, deadline, kReadSliceMs);
+    const Deadline gap(deadline.RemainingMs(gapMs));
+    return WaitFor(fd, POLLIN, gap, kReadSliceMs);
+}
+
 // Reads exactly `length` bytes (into `into`, or discarded when into is null)
-// before the deadline. Returns 0, 5 on timeout, 1 on failure.
-int32_t ReadExactly(int fd, std::uint8_t* into, std::size_t length, const Deadline& deadline, std::uint16_t* crc)
+// before the deadline, none of them more than gapMs after the one before
+// (gapMs < 0: no gap limit). Returns 0, 5 on timeout or a stall, 1 on
+// failure.
+int32_t ReadExactly(int fd, std::uint8_t* into, std::size_t length, const Deadline& deadline, int gapMs, std::uint16_t* crc)
 {
     std::uint8_t scratch[256];
     while (length > 0) {
@@ -103,7 +115,7 @@ int32_t ReadExactly(int fd, std::uint8_t* into, std::size_t length, const Deadli
         }
         if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             return OMR_ERR_UNSUCCESSFUL;  // hung up or failed
-        const WaitResult wait = WaitFor(fd, POLLIN, deadline, kReadSliceMs);
+        const WaitResult wait = WaitForByte(fd, deadline, gapMs);
         if (wait == WaitResult::kTimedOut)
             return OMR_ERR_TIMEOUT;
         if (wait == WaitResult::kFailed)
@@ -113,6 +125,13 @@ int32_t ReadExactly(int fd, std::uint8_t* into, std::size_t length, const Deadli
 }
 
 }  // namespace
+
+int SerialGapMs(std::int32_t baudRate)
+{
+    // Ten characters of ten bit times each (start, 8 data bits, stop).
+    const std::int32_t rate = baudRate > 0 ? baudRate : 1;
+    return kSerialGapBaseMs + static_cast<int>((100000 + rate - 1) / rate);
+}
 
 int OpenSerialPort(const char* port, std::int32_t baudRate)
 {
@@ -134,6 +153,78 @@ void ReleaseSerialPort(int fd)
 {
     ::ioctl(fd, TIOCNXCL);
 }
+
+std::int32_t ReceiveSerial(void* buffer, std::int32_t* count, const Deadline& deadline, bool* damaged)
+{
+    *damaged = false;
+    if (buffer == nullptr || count == nullptr || *count <= 0)
+        return OMR_ERR_PARAMETER;
+    const LibraryState& state = State();
+    const int fd = state.fd;
+    const int gapMs = state.serialGapMs;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    const auto capacity = static_cast<std::size_t>(*count);
+
+    std::uint16_t crc = kCrc16Start;
+    std::uint8_t first = 0;
+    std::int32_t result = ReadExactly(fd, &first, 1, deadline, -1, &crc);
+    if (result != OMR_NORMAL) {
+        *count = 0;
+        return result;
+    }
+    if (first == kNak) {
+        // The status byte follows at once; a NAK followed by silence for the
+        // inter-byte gap (or until the deadline) is a bare NAK.
+        out[0] = kNak;
+        *count = 1;
+        std::uint8_t status = 0;
+        result = ReadExactly(fd, &status, 1, deadline, gapMs, &crc);
+        if (result == OMR_ERR_TIMEOUT)
+            return OMR_NORMAL;
+        if (result != OMR_NORMAL) {
+            *count = 0;
+            return result;
+        }
+        if (capacity > 1) {
+            out[1] = status;
+            *count = 2;
+        }
+        return OMR_NORMAL;
+    }
+    if (first != kStx) {
+        out[0] = first;  // ACK, or a byte that opens no message
+        *count = 1;
+        return OMR_NORMAL;
+    }
+
+    // A reply frame: its bytes follow each other without a gap longer than
+    // the inter-byte gap, or the frame counts as incomplete.
+    std::uint8_t length[2];
+    result = ReadExactly(fd, length, 2, deadline, gapMs, &crc);
+    const std::size_t replyLength = (static_cast<std::size_t>(length[0]) << 8) | length[1];
+    const std::size_t kept = std::min(replyLength, capacity);
+    if (result == OMR_NORMAL)
+        result = ReadExactly(fd, out, kept, deadline, gapMs, &crc);
+    if (result == OMR_NORMAL)
+        result = ReadExactly(fd, nullptr, replyLength - kept, deadline, gapMs, &crc);
+    std::uint8_t sent[2];
+    std::uint16_t ignored = 0;
+    if (result == OMR_NORMAL)
+        result = ReadExactly(fd, sent, 2, deadline, gapMs, &ignored);
+    if (result != OMR_NORMAL) {
+        *count = 0;
+        return result;
+    }
+    const std::uint16_t expected = static_cast<std::uint16_t>((sent[0] << 8) | sent[1]);
+    if (Crc16Finish(crc) != expected) {
+        *count = 0;
+        *damaged = true;
+        return OMR_ERR_UNSUCCESSFUL;
+    }
+    *count = static_cast<std::int32_t>(kept);
+    return OMR_NORMAL;
+}
+
 
 }  // namespace marklink
 
@@ -166,62 +257,8 @@ int32_t _OMR_SendDataSerial(const void* buffer, int32_t* count, int32_t /*timeou
 
 int32_t _OMR_ReceiveDataSerial(void* buffer, int32_t* count, int32_t timeoutMs)
 {
-    if (buffer == nullptr || count == nullptr || *count <= 0)
-        return OMR_ERR_PARAMETER;
-    const int fd = State().fd;
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    const auto capacity = static_cast<std::size_t>(*count);
-    const Deadline deadline(timeoutMs);
-
-    std::uint16_t crc = kCrc16Start;
-    std::uint8_t first = 0;
-    int32_t result = ReadExactly(fd, &first, 1, deadline, &crc);
-    if (result != OMR_NORMAL) {
-        *count = 0;
-        return result;
-    }
-    if (first == kNak) {
-        std::uint8_t status = 0;
-        result = ReadExactly(fd, &status, 1, deadline, &crc);
-        if (result != OMR_NORMAL) {
-            *count = 0;
-            return result;
-        }
-        out[0] = kNak;
-        if (capacity > 1)
-            out[1] = status;
-        *count = capacity > 1 ? 2 : 1;
-        return OMR_NORMAL;
-    }
-    if (first != kStx) {
-        out[0] = first;  // ACK, or a byte that opens no message
-        *count = 1;
-        return OMR_NORMAL;
-    }
-
-    std::uint8_t length[2];
-    result = ReadExactly(fd, length, 2, deadline, &crc);
-    const std::size_t replyLength = (static_cast<std::size_t>(length[0]) << 8) | length[1];
-    const std::size_t kept = std::min(replyLength, capacity);
-    if (result == OMR_NORMAL)
-        result = ReadExactly(fd, out, kept, deadline, &crc);
-    if (result == OMR_NORMAL)
-        result = ReadExactly(fd, nullptr, replyLength - kept, deadline, &crc);
-    std::uint8_t sent[2];
-    std::uint16_t ignored = 0;
-    if (result == OMR_NORMAL)
-        result = ReadExactly(fd, sent, 2, deadline, &ignored);
-    if (result != OMR_NORMAL) {
-        *count = 0;
-        return result;
-    }
-    const std::uint16_t expected = static_cast<std::uint16_t>((sent[0] << 8) | sent[1]);
-    if (Crc16Finish(crc) != expected) {
-        *count = 0;
-        return OMR_ERR_UNSUCCESSFUL;
-    }
-    *count = static_cast<int32_t>(kept);
-    return OMR_NORMAL;
+    bool damaged = false;
+    return ReceiveSerial(buffer, count, Deadline(timeoutMs), &damaged);
 }
 
 }  // extern "C"

@@ -51,6 +51,40 @@ int OpenUsbNode(const char* path)
     return fd;
 }
 
+std::int32_t ReceiveUsb(void* buffer, std::int32_t* count, const Deadline& deadline)
+{
+    if (buffer == nullptr || count == nullptr || *count <= 0)
+        return OMR_ERR_PARAMETER;
+    LibraryState& state = State();
+
+    std::int32_t result = OMR_ERR_UNSUCCESSFUL;
+    ssize_t received = 0;
+    for (;;) {
+        // One read is one device message; a longer message is cut at the
+        // buffer's end, never written past it.
+        received = ::read(state.fd, buffer, static_cast<std::size_t>(*count));
+        if (received > 0) {
+            result = OMR_NORMAL;
+            break;
+        }
+        if (received == 0)
+            break;  // the device went away
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            break;
+        const WaitResult wait = WaitFor(state.fd, POLLIN, deadline);
+        if (wait == WaitResult::kTimedOut) {
+            result = OMR_ERR_TIMEOUT;
+            break;
+        }
+        if (wait == WaitResult::kFailed)
+            break;
+    }
+    *count = received > 0 ? static_cast<std::int32_t>(received) : 0;
+    if (state.Logging())
+        state.log.Write(LogKind::kReceived, buffer, static_cast<std::size_t>(*count));
+    return result;
+}
+
 }  // namespace marklink
 
 using namespace marklink;
@@ -90,37 +124,7 @@ int32_t _OMR_SendDataUSB(const void* buffer, int32_t* count, int32_t timeoutMs)
 
 int32_t _OMR_ReceiveDataUSB(void* buffer, int32_t* count, int32_t timeoutMs)
 {
-    if (buffer == nullptr || count == nullptr || *count <= 0)
-        return OMR_ERR_PARAMETER;
-    LibraryState& state = State();
-
-    const Deadline deadline(timeoutMs);
-    int32_t result = OMR_ERR_UNSUCCESSFUL;
-    ssize_t received = 0;
-    for (;;) {
-        // One read is one device message; a longer message is cut at the
-        // buffer's end, never written past it.
-        received = ::read(state.fd, buffer, static_cast<std::size_t>(*count));
-        if (received > 0) {
-            result = OMR_NORMAL;
-            break;
-        }
-        if (received == 0)
-            break;  // the device went away
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            break;
-        const WaitResult wait = WaitFor(state.fd, POLLIN, deadline);
-        if (wait == WaitResult::kTimedOut) {
-            result = OMR_ERR_TIMEOUT;
-            break;
-        }
-        if (wait == WaitResult::kFailed)
-            break;
-    }
-    *count = received > 0 ? static_cast<int32_t>(received) : 0;
-    if (state.Logging())
-        state.log.Write(LogKind::kReceived, buffer, static_cast<std::size_t>(*count));
-    return result;
+    return ReceiveUsb(buffer, count, Deadline(timeoutMs));
 }
 
 }  // extern "C"

@@ -6,7 +6,9 @@
 #
 #   sheetrun/demo.sh [BIN_DIR] [DECK...]
 # BIN_DIR defaults to build/default/bin (it must hold sheetrun, varenta,
-# varenta.TXT, reader-emulator and libmarklink.so).
+# varenta.TXT, reader-emulator and libmarklink.so). LINK=serial serves the
+# reader on a pseudo-terminal instead of the USB stand-in socket and names
+# it in [Reader] port, as for a reader on a serial line.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/default/bin}
@@ -19,17 +21,22 @@ mkdir -p "$demo/install" "$demo/subjects" "$demo/work"
 # sheetrun reads varenta.ini beside itself and starts the varenta beside it.
 cp "$bin/sheetrun" "$bin/varenta" "$bin/varenta.TXT" "$demo/install/"
 # GRAPHIC=OFF leaves out the graphic profile window (a second per card).
-printf '[Setup]\r\ndirectory=%s\r\nai=ON\r\ngraphic=%s\r\nconnect=ON\r\n[Reader]\r\ndelaytime=0\r\nreadertype=KR7700\r\n' \
-  "$demo/subjects" "${GRAPHIC:-ON}" > "$demo/install/varenta.ini"
-
+link=${LINK:-usb}
 decks=
 for deck in "$@"; do decks="$decks --deck $deck"; done
+if [ "$link" = serial ]; then served=--pty; else served="--socket $demo/omr0"; fi
 # shellcheck disable=SC2086
-"$bin/reader-emulator" --socket "$demo/omr0" $decks > "$demo/emulator.log" 2>&1 &
+"$bin/reader-emulator" $served $decks > "$demo/emulator.log" 2>&1 &
 emulator=$!
 trap 'kill $emulator 2>/dev/null || true' EXIT
+# The emulator prints where it serves once it is ready.
 i=0
-while [ ! -S "$demo/omr0" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
+while [ ! -s "$demo/emulator.log" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
+port=
+[ "$link" = serial ] && port=$(head -n 1 "$demo/emulator.log")
+
+printf '[Setup]\r\ndirectory=%s\r\nai=ON\r\ngraphic=%s\r\nconnect=ON\r\n[Reader]\r\ndelaytime=0\r\nreadertype=KR7700\r\nport=%s\r\nbaudrate=9600\r\n' \
+  "$demo/subjects" "${GRAPHIC:-ON}" "$port" > "$demo/install/varenta.ini"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen

@@ -16,8 +16,16 @@ SJIS_FIXED_TEXT(ReadingMethodRefused, "読み取り方式の設定に失敗し�
 SJIS_FIXED_TEXT(ColumnCountRefused, "読み取り行数の設定に失敗しました。")
 SJIS_FIXED_TEXT(FeedFailed, "シート送りに失敗しました。")
 SJIS_FIXED_TEXT(NoMarkCard, "マークカードがありません。")
+SJIS_FIXED_TEXT(ReaderDidNotAnswer, "マークカードリーダーが応答しません。")
 SJIS_FIXED_TEXT(MissingConfig, "初期設定用ファイルがありません")
 SJIS_FIXED_TEXT(Prompt, "マークカードをセットしてください。")
+
+std::string AllCardsRead(int count)
+{
+    static const std::string before = sjis::FromUtf8("すべてのカードを読み取りました（");
+    static const std::string after = sjis::FromUtf8(" 枚）。");
+    return before + std::to_string(count) + after;
+}
 
 std::string DoubleMarkedItem(int item)
 {

@@ -18,6 +18,8 @@ const std::string& ReadingMethodRefused();
 const std::string& ColumnCountRefused();
 const std::string& FeedFailed();
 const std::string& NoMarkCard();
+const std::string& ReaderDidNotAnswer();   // マークカードリーダーが応答しません。
+std::string AllCardsRead(int count);       // すべてのカードを読み取りました（n 枚）。
 const std::string& MissingConfig();        // 初期設定用ファイルがありません
 const std::string& Prompt();               // マークカードをセットしてください。
 

@@ -103,35 +103,64 @@ bool ReadingRun::OpenReader(RunEnd& end)
     cardCount_ = 0;
     cardError_ = false;
     end = RunEnd::kReaderNotReady;
-    if (OMR_OpenDeviceUSB() != 0) {
+    if (!OpenDevice()) {
         ui_.ShowMessage(messages::CannotOpenReader());
         return false;
     }
+    OMR_SetRecvTimeOut(timeouts_.setupMs);
     OMR_MoveHopper(1);
     if (OMR_SetReadingMethod(3, 0) == 0) {
-        ui_.ShowMessage(messages::ReadingMethodRefused());
+        ui_.ShowMessage(StepFailed(messages::ReadingMethodRefused()));
         return false;
     }
     if (OMR_SetNumberOfColumnsToRead(kCardPositions) == 0) {
-        ui_.ShowMessage(messages::ColumnCountRefused());
+        ui_.ShowMessage(StepFailed(messages::ColumnCountRefused()));
         return false;
     }
     return true;
 }
 
+bool ReadingRun::OpenDevice() const
+{
+    if (settings_.port.empty())
+        return OMR_OpenDeviceUSB() == 0;
+    return OMR_OpenDeviceSerial(settings_.port.c_str(), settings_.baudrate) == 0;
+}
+
+std::string ReadingRun::StepFailed(const std::string& stepMessage) const
+{
+    if (OMR_GetLastError() != OMR_ERR_TIMEOUT)
+        return stepMessage;
+    return stepMessage + "\r\n" + messages::ReaderDidNotAnswer();
+}
+
 bool ReadingRun::ReadCard(RunEnd& end)
 {
     std::fill(buffer_.begin(), buffer_.end(), 0);
+    OMR_SetRecvTimeOut(timeouts_.feedMs);
     OMR_FeedSheet();
     const int32_t fed = OMR_GetLastError();
     if (fed != 0) {
-        ui_.ShowMessage(messages::FeedFailed());
-        end = fed == kSheetEmpty ? RunEnd::kStackEnded : RunEnd::kFeedFailed;
+        if (fed == kSheetEmpty) {
+            // Every card before this feed was read and handed on.
+            ui_.ShowMessage(messages::FeedFailed() + "\r\n" + messages::AllCardsRead(cardCount_ - 1));
+            end = RunEnd::kStackEnded;
+        } else {
+            ui_.ShowMessage(StepFailed(messages::FeedFailed()));
+            end = RunEnd::kFeedFailed;
+        }
         return false;
     }
+    OMR_SetRecvTimeOut(timeouts_.marksMs);
     OmrMarkInfo info{0, kInfoRows, kInfoColumns};
-    if (OMR_GetMarks(0, &info, buffer_.data()) == 0 || info.rows != kCardRows) {
-        ui_.ShowMessage(messages::NoMarkCard());
+    // Over a serial line the library queries the reader only for a call
+    // without an info record; the call with the record then copies the
+    // marks just fetched. Over USB the one call does both.
+    const bool fetched = settings_.port.empty() || OMR_GetMarks(0, nullptr, nullptr) != 0;
+    const bool marked = fetched && OMR_GetMarks(0, &info, buffer_.data()) != 0;
+    if (!marked || info.rows != kCardRows) {
+        ui_.ShowMessage(!marked && OMR_GetLastError() == OMR_ERR_TIMEOUT ? messages::ReaderDidNotAnswer()
+                                                                          : messages::NoMarkCard());
         end = RunEnd::kNoMarks;
         return false;
     }
@@ -165,6 +194,7 @@ bool ReadingRun::WriteCard(RunEnd& end)
 
 void ReadingRun::StopReading(bool returnHopper)
 {
+    OMR_SetRecvTimeOut(timeouts_.setupMs);
     if (returnHopper)
         OMR_MoveHopper(0);
     OMR_CloseDevice();

@@ -13,6 +13,16 @@
 //   or a sheet without marks: the same message, a different exit status.
 // - The library is linked at load time; it is not loaded a second time by
 //   name for each run.
+// - The reader is opened over USB, or over the serial port of the
+//   settings when one is set.
+// - Every step waits for the reader's answer as long as that step needs
+//   (ReaderTimeouts), not the library's default minute; a step the reader
+//   does not answer in time says so in its message ("マークカードリーダーが
+//   応答しません。" after the step's own message, in place of "マークカードが
+//   ありません。" for the marks). Where the reader did answer, the messages
+//   are unchanged.
+// - The end of the stack is reported as such: "シート送りに失敗しました。"
+//   followed by how many cards were read.
 #include "card.h"
 #include "settings.h"
 #include "varenta/shell/run_state.h"
@@ -41,8 +51,8 @@ public:
 
 enum class RunEnd {
     kStackEnded,     // the reader reported "Sheet Empty"
-    kFeedFailed,     // any other feed failure (jam, double feed, line fault)
-    kNoMarks,        // no marks, or not 25 rows
+    kFeedFailed,     // any other feed failure (jam, double feed, line fault, no answer)
+    kNoMarks,        // no marks, not 25 rows, or no answer to the marks query
     kCardRejected,   // CardError after the whole card was examined
     kCardFatal,      // wrong card type or a fatal age fault: ends at once
     kFileFailed,     // an answer, remarks or hand-off file not written
@@ -56,6 +66,15 @@ enum class RunEnd {
 // its report (a varenta that failed or could not be started) ends with 1;
 // the other statuses tell how the run stopped and stay as they are.
 int ExitStatus(RunEnd end, int failedReports = 0);
+
+// Receive timeouts of the steps of a run, in milliseconds. A feed moves a
+// sheet through the reader; the set-up commands and the marks query are
+// answered at once (the marks of one card take about 0.35 s at 9600 baud).
+struct ReaderTimeouts {
+    int setupMs = 5000;
+    int feedMs = 10000;
+    int marksMs = 5000;
+};
 
 // Mark buffer size and the capacity announced in OmrMarkInfo.
 inline constexpr int kMarkBufferBytes = 7441;
@@ -75,10 +94,16 @@ public:
     // Cards of this run whose varenta failed or could not be started.
     int FailedReports() const { return static_cast<int>(failedCards_.size()); }
 
+    void SetTimeouts(const ReaderTimeouts& timeouts) { timeouts_ = timeouts; }
+
 private:
     RunEnd readCards();
     void runVarenta();
     bool OpenReader(RunEnd& end);
+    bool OpenDevice() const;
+    // The step's message, with the reader's silence named when the last
+    // exchange ran out of time.
+    std::string StepFailed(const std::string& stepMessage) const;
     bool ReadCard(RunEnd& end);
     bool WriteCard(RunEnd& end);
     void StopReading(bool returnHopper);
@@ -87,6 +112,7 @@ private:
     const ReaderSettings& settings_;
     ReadingUi& ui_;
     std::string handOffPath_;
+    ReaderTimeouts timeouts_;
     int cardCount_ = 0;
     bool cardError_ = false;
     std::vector<std::string> failedCards_;  // "2枚目（102）", UTF-8

@@ -26,6 +26,8 @@ bool ReadSheetrunSettings(varenta::RunState& state, ReaderSettings& reader,
     if (reader.delaytime < 0)
         reader.delaytime = 0;
     reader.readertype = ini.ReadString("Reader", "readertype", defaults.readertype);
+    reader.port = ini.ReadString("Reader", "port", defaults.port);
+    reader.baudrate = ini.ReadInteger("Reader", "baudrate", defaults.baudrate);
     // The window's place is a convenience: an own file that cannot be read
     // gives the default geometry, and must not pass for a missing
     // varenta.ini.

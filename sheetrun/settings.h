@@ -1,12 +1,16 @@
 #pragma once
 // Sheetrun's settings: Varenta's configuration file beside the executable
 // ([Setup] directory, ai, graphic, connect; [Reader] delaytime,
-// readertype) and Sheetrun's own file ([Form] geometry).
+// readertype, port, baudrate) and Sheetrun's own file ([Form] geometry).
 //
 // Decisions:
 // - [Setup] directory defaults to "" (the current directory) on Linux.
 // - A negative delaytime reads as 0; a value that is not a whole number
 //   gives the default 10000.
+// - [Reader] port: empty (the default) for the USB reader; otherwise the
+//   serial device the reader is attached to ("/dev/ttyUSB0"), opened at
+//   [Reader] baudrate (default 9600; a value that is not a whole number
+//   gives the default, one that is no standard rate makes the open fail).
 #include "varenta/shell/run_state.h"
 
 #include <string>
@@ -14,10 +18,13 @@
 namespace sheetrun {
 
 inline constexpr int kDefaultDelayMs = 10000;
+inline constexpr int kDefaultBaudRate = 9600;
 
 struct ReaderSettings {
     int delaytime = kDefaultDelayMs;
     std::string readertype = "KR7700";
+    std::string port;  // empty: USB
+    int baudrate = kDefaultBaudRate;
 };
 
 // "<dir>/varenta.ini" and "<dir>/sheetrun.ini".

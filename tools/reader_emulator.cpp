@@ -74,6 +74,14 @@ void WriteAll(int fd, const char* data, std::size_t length)
     }
 }
 
+// The emulator answers one command at a time: a pause holds back whatever
+// it would send next, commands that arrive meanwhile included.
+void Pause(int ms)
+{
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 }  // namespace
 
 Response ReplyContext::Answer(const std::string& command, const std::string& replyPayload) const
@@ -114,6 +122,19 @@ void Fault::ApplyTo(Response& response) const
         break;
     case Kind::kBadCrc:
         response.corruptCrc = true;
+        break;
+    case Kind::kLate:
+        response.replyDelayMs = pauseMs;
+        break;
+    case Kind::kSplit:
+        response.splitAt = at;
+        response.splitPauseMs = pauseMs;
+        break;
+    case Kind::kGarbage:
+        response.leading = bytes;
+        break;
+    case Kind::kTruncated:
+        response.truncateAt = at;
         break;
     }
 }
@@ -337,10 +358,24 @@ void ReaderEmulator::Run()
 
 void ReaderEmulator::SendSocket(int client, const Response& response)
 {
+    const auto message = [client](const std::string& bytes) { ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL); };
+    if (!response.leading.empty())
+        message(response.leading);
     if (!response.acknowledge.empty())
-        ::send(client, response.acknowledge.data(), response.acknowledge.size(), MSG_NOSIGNAL);
-    if (response.reply)
-        ::send(client, response.reply->data(), response.reply->size(), MSG_NOSIGNAL);
+        message(response.acknowledge);
+    if (!response.reply)
+        return;
+    std::string reply = *response.reply;
+    if (response.truncateAt > 0 && response.truncateAt < reply.size())
+        reply.resize(response.truncateAt);
+    Pause(response.replyDelayMs);
+    if (response.splitAt > 0 && response.splitAt < reply.size()) {
+        message(reply.substr(0, response.splitAt));
+        Pause(response.splitPauseMs);
+        message(reply.substr(response.splitAt));
+        return;
+    }
+    message(reply);
 }
 
 void ReaderEmulator::ServeSerialBytes()
@@ -375,7 +410,9 @@ void ReaderEmulator::ServeSerialBytes()
             command = serialInput_.substr(3, length + 2);
         } else if (serialInput_.size() >= dataFrame || (stalled && serialInput_.size() >= textFrame)) {
             serialInput_.clear();  // a damaged frame: refuse it
-            SendSerial(Response{std::string{kNakByte, kBadFrameStatus}, std::nullopt, false});
+            Response refusal;
+            refusal.acknowledge = std::string{kNakByte, kBadFrameStatus};
+            SendSerial(refusal);
             return;
         } else {
             if (stalled)
@@ -389,13 +426,23 @@ void ReaderEmulator::ServeSerialBytes()
 
 void ReaderEmulator::SendSerial(const Response& response)
 {
-    if (!response.acknowledge.empty())
-        WriteAll(masterFd_, response.acknowledge.data(), response.acknowledge.size());
+    const std::string ahead = response.leading + response.acknowledge;
+    if (!ahead.empty())
+        WriteAll(masterFd_, ahead.data(), ahead.size());
     if (!response.reply)
         return;
     std::string frame = Frame(*response.reply, response.reply->size());
     if (response.corruptCrc)
         frame.back() = static_cast<char>(frame.back() ^ 0x5A);
+    if (response.truncateAt > 0 && response.truncateAt < frame.size())
+        frame.resize(response.truncateAt);
+    Pause(response.replyDelayMs);
+    if (response.splitAt > 0 && response.splitAt < frame.size()) {
+        WritePaced(frame.substr(0, response.splitAt));
+        Pause(response.splitPauseMs);
+        WritePaced(frame.substr(response.splitAt));
+        return;
+    }
     WritePaced(frame);
 }
 

@@ -36,6 +36,15 @@ struct Response {
     std::string acknowledge = "\x06";   // sent first; empty: nothing at all
     std::optional<std::string> reply;   // echo, status pairs and payload; none: no reply
     bool corruptCrc = false;            // serial only: the reply frame's CRC is wrong
+    std::string leading;                // sent before the acknowledge (USB: as a message of its own)
+    int replyDelayMs = 0;               // pause between the acknowledge and the reply
+    // The reply (serial: its frame) goes out in two pieces, the first
+    // splitAt bytes, then after splitPauseMs the rest (USB: two messages).
+    std::size_t splitAt = 0;
+    int splitPauseMs = 0;
+    // Only the first truncateAt bytes of the reply (serial: of its frame)
+    // are sent; 0: all of it.
+    std::size_t truncateAt = 0;
 };
 
 // What a handler is given besides the command text.
@@ -61,9 +70,15 @@ struct Fault {
         kWrongEcho,       // the reply echoes another code
         kRawReply,        // these bytes as the whole reply
         kBadCrc,          // the reply frame's CRC is wrong (serial)
+        kLate,            // ACK, then the reply after `pauseMs`
+        kSplit,           // the reply in two pieces, cut at `at`, `pauseMs` apart
+        kGarbage,         // these bytes ahead of the acknowledge
+        kTruncated,       // only the first `at` bytes of the reply (serial: frame)
     };
     Kind kind;
     std::string bytes;
+    std::size_t at = 0;
+    int pauseMs = 0;
 
     static Fault Nak(char status) { return {Kind::kNak, std::string(1, status)}; }
     static Fault OneByteNak() { return {Kind::kOneByteNak, {}}; }
@@ -73,6 +88,10 @@ struct Fault {
     static Fault WrongEcho(std::string echo) { return {Kind::kWrongEcho, std::move(echo)}; }
     static Fault RawReply(std::string bytes) { return {Kind::kRawReply, std::move(bytes)}; }
     static Fault BadCrc() { return {Kind::kBadCrc, {}}; }
+    static Fault Late(int pauseMs) { return {Kind::kLate, {}, 0, pauseMs}; }
+    static Fault Split(std::size_t at, int pauseMs) { return {Kind::kSplit, {}, at, pauseMs}; }
+    static Fault Garbage(std::string bytes) { return {Kind::kGarbage, std::move(bytes)}; }
+    static Fault Truncated(std::size_t at) { return {Kind::kTruncated, {}, at}; }
 
     void ApplyTo(Response& response) const;
 };

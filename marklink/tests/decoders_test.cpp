@@ -2,7 +2,9 @@
 // item echo checks, and replies too short to decode (last error 7).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <cstring>
 
 #include "reader_session.h"
@@ -49,7 +51,6 @@ TEST_F(DecoderTest, NumberQueries)
         {"sensor info high byte sign-extends", "DS", "\x01\x80\x03\x04", OMR_GetSensorInfo, static_cast<int32_t>(0xFF800304), 0},
         {"device info", "DI", "1,2,1,3,2,0", OMR_GetDeviceInfo, 0x9810012, 0},
         {"device info unknown fields", "DI", "@,@,9,9,9,9", OMR_GetDeviceInfo, static_cast<int32_t>(0xFFFF008F), 0},
-        {"device info no hex digit", "DI", "1,Z,0,0,0,0", OMR_GetDeviceInfo, static_cast<int32_t>(0x80000010), 0},
         {"device info short", "DI", "1,2,1,3,2,", OMR_GetDeviceInfo, -1, 7},
         {"feed speed", "TS", "01234", OMR_GetFeedSpeed, 1234, 0},
         {"feed speed short", "TS", "0123", OMR_GetFeedSpeed, -1, 7},
@@ -65,6 +66,85 @@ TEST_F(DecoderTest, NumberQueries)
         EXPECT_EQ(c.call(), c.expected);
         EXPECT_EQ(OMR_GetLastError(), c.lastError);
     }
+}
+
+// One rule for numbers: where the shared parser gives its failure value (a
+// character it does not read), every query reports a malformed reply: its
+// failure value, last error 7, and no output written (GetBarCodeArea
+// writes the pairs before the malformed one). Payloads the parser does
+// read keep their values, letters a-f included.
+TEST_F(DecoderTest, UnreadableNumbersAreMalformedReplies)
+{
+    constexpr int32_t kUntouched = 0x5A5A5A5A;
+    int32_t out[20];
+    int32_t* const a = out;
+    int32_t* const b = out + 1;
+    int32_t* const c = out + 2;
+    const std::string thresholds = [] {
+        std::string text;
+        for (int i = 0; i < 16; ++i)
+            text += (i == 0 ? "" : ",") + std::string(i == 15 ? "1?0" : "100");
+        return text;
+    }();
+    std::string area = "2,001,002,003,004,0 5,006";  // the third pair unreadable
+    for (int pair = 3; pair < 10; ++pair)
+        area += ",000,000";
+    struct Case {
+        const char* name;
+        const char* prefix;
+        std::string payload;
+        std::function<int32_t()> call;
+        int32_t expected;
+        int32_t lastError;
+        int written = 0;  // outputs written (from out[0] on)
+    };
+    const Case cases[] = {
+        {"columns xx", "NC2", "xx", OMR_GetNumberOfColumnsToRead, 0, 7},
+        {"columns 1A (letters count)", "NC2", "1A", OMR_GetNumberOfColumnsToRead, 20, 0},
+        {"reading method x,y", "RM2", "x,y", [&] { return OMR_GetReadingMethod(a, b); }, 0, 7},
+        {"reading method option ?", "RM2", "3,?", [&] { return OMR_GetReadingMethod(a, b); }, 0, 7},
+        {"feed speed with a blank", "TS", " 1234", OMR_GetFeedSpeed, -1, 7},
+        {"font size 0x2", "PR2,5", "5,0x2", [&] { return OMR_GetPrintFontSize(a); }, 0, 7},
+        {"font size 01F (letters count)", "PR2,5", "5,01F", [&] { return OMR_GetPrintFontSize(a); }, 1, 0, 1},
+        {"font pitch", "PR2,6", "6,1 2", [&] { return OMR_GetPrintFontPitch(a); }, 0, 7},
+        {"print position", "PR2,2", "2,-+1", [&] { return OMR_GetPrintPosition(a); }, 0, 7},
+        {"level shift", "SH2", "+1.2", OMR_GetDensityLevelShift, 0x8000, 7},
+        {"density thresholds, last one", "DT2", thresholds, [&] { return OMR_GetDensityThreshold(out); }, 0, 7},
+        {"sheet thresholds", "TF2", "100,200,300,4x0,500", [&] { return OMR_GetSheetThreshold(out); }, 0, 7},
+        {"sensor correction", "AR2,1", "1,012x", [&] { return OMR_GetSensorCorrection(1, out); }, 0, 7},
+        {"feed mode", "FM2", "1,x9", [&] { return OMR_GetSheetFeedMode(a, b); }, 0, 7},
+        {"sheet thickness", "FT2", "x", OMR_GetSheetThickness, -1, 7},
+        {"warning errors", "WE2", "1,0,1,0,1,0,1x2,03", [&] { return OMR_GetWarningError(a, b, c); }, 0, 7},
+        {"panel", "PO2", "?", OMR_GetPanelConfig, -1, 7},
+        {"buzzer", "BZ2", "1,x,2", [&] { return OMR_GetBuzzerConfig(a, b); }, 0, 7},
+        {"sleep time", "ES2", "0,1x,20", [&] { return OMR_GetSleepTime(a, b); }, 0, 7},
+        {"check digit", "BC2,4,A", "4,A,x", [&] { return OMR_GetBarCodeCheckDigit('A', a); }, 0, 7},
+        {"barcode info", "BD1", "1,0x,02", [&] { return OMR_GetBarcodeInfo(a, b); }, 0, 7},
+        {"barcode area, third pair", "BC2,2", area,
+         [&] { return OMR_GetBarCodeArea(out); }, 0, 7, 4},
+        {"device info, no hex digit", "DI", "1,Z,0,0,0,0", OMR_GetDeviceInfo, -1, 7},
+        {"device info, no digit", "DI", "Z,1,0,0,0,0", OMR_GetDeviceInfo, -1, 7},
+        {"skew", "SK", "00x1,0002", [&] { return OMR_GetSkew(a, b); }, 0, 7},
+        {"checksum", "CS", "12G4", [] { return OMR_GetCheckSum(0); }, -1, 7},
+        {"double feed sensor", "SV", "1 3", OMR_GetDfSensorVol, -1, 7},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::fill(std::begin(out), std::end(out), kUntouched);
+        Answer(k.prefix, k.payload);
+        EXPECT_EQ(k.call(), k.expected);
+        EXPECT_EQ(OMR_GetLastError(), k.lastError);
+        for (int i = k.written; i < 20; ++i)
+            EXPECT_EQ(out[i], kUntouched) << "output " << i << " written";
+    }
+    int32_t pairs[20];
+    Answer("BC2,2", area);
+    EXPECT_EQ(OMR_GetBarCodeArea(pairs), 0);
+    EXPECT_EQ((std::array{pairs[0], pairs[1], pairs[2], pairs[3]}), (std::array{1, 2, 3, 4}));
+    int32_t size = 0;
+    Answer("PR2,5", "5,01F");
+    EXPECT_EQ(OMR_GetPrintFontSize(&size), 1);
+    EXPECT_EQ(size, 25);
 }
 
 TEST_F(DecoderTest, ShortReplyWithoutStatusPairs)

@@ -97,6 +97,35 @@ TEST_F(TrafficLogTest, LongTransferIsCutAfterTheEntryReaching1002Characters)
     EXPECT_EQ(sent.substr(sent.size() - 5), "[NUL]");
 }
 
+// Bytes thrown away because they belong to an earlier exchange are logged
+// as timed note lines, on both links (otherwise serial traffic is not
+// logged).
+TEST_F(TrafficLogTest, DiscardedLeftoversAreLoggedAsNotes)
+{
+    for (Link link : {Link::kUsb, Link::kSerial}) {
+        OMR_SetLogMode(1);  // each session switches it off as it ends
+        ReaderSession session(link);
+        ASSERT_TRUE(session.Opened());
+        session.Reader().SetPayload("TS", "01234");
+        // The garbage spoils the acknowledge; the real ACK and reply after
+        // it are left over for the next query to throw away.
+        session.Reader().Misbehave(emulator::Fault::Garbage("zz"));
+        EXPECT_EQ(OMR_GetFeedSpeed(), -1);
+        EXPECT_EQ(OMR_GetFeedSpeed(), 1234);
+    }
+    std::string notes;
+    for (const std::string& line : ReadLines(path_)) {
+        if (line.size() > 16 && line[15] == ';' && line[1] == '+')
+            notes += line.substr(16) + "|";
+    }
+    // USB: one note per discarded message; serial: the remaining garbage
+    // byte, ACK and reply frame in as many notes as reads took them.
+    EXPECT_NE(notes.find("[ACK]|TS@@@@01234|"), std::string::npos) << notes;
+    std::string joined = notes;
+    std::erase(joined, '|');
+    EXPECT_NE(joined.find("[ACK][STX][NUL][VT]TS@@@@01234"), std::string::npos) << notes;
+}
+
 TEST_F(TrafficLogTest, NothingIsLoggedWhenOffOrOverSerial)
 {
     {

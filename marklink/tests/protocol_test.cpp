@@ -145,15 +145,6 @@ TEST(SerialReplyTest, ReplyWithAWrongCrcGivesOne)
     EXPECT_EQ(_OMR_SendCommandAndGetResponse("ST"), 0);
 }
 
-TEST(SerialReplyTest, LoneNakByteRunsIntoTheTimeout)
-{
-    // Without message boundaries a NAK waits for its status byte.
-    ReaderSession session(Link::kSerial);
-    ASSERT_TRUE(session.Opened());
-    session.Reader().Misbehave(Fault::OneByteNak());
-    EXPECT_EQ(_OMR_SendCommandAndGetResponse("ST"), OMR_ERR_TIMEOUT);
-}
-
 // What fits the 4096-byte send buffer is sent; one byte more is refused
 // with 3 before anything goes out.
 TEST_P(ProtocolTest, CommandsThatDoNotFitTheSendBufferAreRefused)

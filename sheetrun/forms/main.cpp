@@ -8,8 +8,9 @@
 //                       file not written or a card's report failed, 2
 //                       reader not opened or not set up, 3 reader failure
 //                       during the run)
-// The reader is found through MARKLINK_USB_PATH as in every Marklink
-// program; varenta.ini and sheetrun.ini are read beside the executable.
+// The reader is the USB one (found through MARKLINK_USB_PATH as in every
+// Marklink program) or the serial port named in [Reader] port of
+// varenta.ini; varenta.ini and sheetrun.ini are read beside the executable.
 #include "common/text_file.h"
 #include "sheetrun/process.h"
 #include "sheetrun/settings.h"

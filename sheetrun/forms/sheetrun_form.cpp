@@ -86,8 +86,12 @@ void TfrmSheetrun::btnOKClick()
         return;
     running_ = true;
     Label1->clear();
+    btnOK->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
     ReadingRun run(state_, reader_, *this, paths_.handOffFile);
     end_ = run.Run();
+    QApplication::restoreOverrideCursor();
+    btnOK->setEnabled(true);
     const int status = ExitStatus(end_, run.FailedReports());
     FormClose();
     emit runEnded(status);
@@ -132,7 +136,11 @@ void TfrmSheetrun::ShowMessage(const std::string& sjisText)
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, isVisible() ? this : nullptr);
+    if (running_)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    if (running_)
+        QApplication::restoreOverrideCursor();
 }
 
 void TfrmSheetrun::ShowCardImage(const std::vector<std::string>& lines)

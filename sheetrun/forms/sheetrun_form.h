@@ -14,6 +14,8 @@
 // - A card whose varenta failed is listed under the card image and on
 //   standard error, attended or not, without a box: the stack goes on. The
 //   list of such cards is shown once when the run ends.
+// - While a reading run goes on, OK is disabled and the cursor is busy
+//   (the ordinary cursor comes back while a message box waits).
 #include "sheetrun/reading_run.h"
 #include "sheetrun/settings.h"
 #include "varenta/shell/run_state.h"

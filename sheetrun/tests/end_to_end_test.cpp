@@ -1,5 +1,6 @@
 // The whole system on a deck of three cards: the reader emulator as its own
-// process on a socket, sheetrun --start unattended (offscreen), and the real
+// process on a socket (USB) or a pseudo-terminal (a serial reader named in
+// [Reader] port), sheetrun --start unattended (offscreen), and the real
 // varenta started by sheetrun for every card, all installed side by side in
 // a temporary directory with their own varenta.ini.
 #include "card_fixture.h"
@@ -47,6 +48,8 @@ Subject MakeSubject(std::vector<int> digits, std::string number, int age, bool m
 using testsupport::StartProgram;
 using testsupport::WaitForProgram;
 
+enum class Link { kUsb, kSerial };
+
 // The programs installed side by side in a temporary directory with their
 // own varenta.ini, a data directory and a working directory.
 struct Installation {
@@ -54,6 +57,8 @@ struct Installation {
     std::string install = tmp / "install";
     std::string data = tmp / "data";
     std::string work = tmp / "work";
+    std::string config = "[Setup]\r\ndirectory=" + data +
+                         "\r\nai=ON\r\ngraphic=OFF\r\nconnect=ON\r\n[Reader]\r\ndelaytime=0\r\n";
 
     Installation()
     {
@@ -61,22 +66,37 @@ struct Installation {
             fs::create_directory(d);
         for (const char* file : {SHEETRUN_PROGRAM, VARENTA_PROGRAM, VARENTA_ITEM_FILE})
             fs::copy_file(file, install + "/" + fs::path(file).filename().string());
-        common::WriteFileAtomically(install + "/varenta.ini",
-                                    "[Setup]\r\ndirectory=" + data +
-                                        "\r\nai=ON\r\ngraphic=OFF\r\nconnect=ON\r\n[Reader]\r\ndelaytime=0\r\n");
+        common::WriteFileAtomically(install + "/varenta.ini", config);
     }
 
-    // Serves deck from the emulator and runs sheetrun --start on it; the
-    // exit status (-1 when it had to be killed) and its standard error.
-    std::pair<int, std::string> ReadDeck(const std::string& deck)
+    // Serves deck from the emulator over the link and runs sheetrun --start
+    // on it; the exit status (-1 when it had to be killed) and its standard
+    // error.
+    std::pair<int, std::string> ReadDeck(const std::string& deck, Link link = Link::kUsb)
     {
         common::WriteFileAtomically(tmp / "deck.txt", deck);
+        std::vector<std::string> emulatorArgs{READER_EMULATOR_PROGRAM, "--deck", tmp / "deck.txt"};
+        if (link == Link::kUsb) {
+            emulatorArgs.push_back("--socket");
+            emulatorArgs.push_back(tmp / "omr0");
+        } else {
+            emulatorArgs.push_back("--pty");
+        }
         const pid_t emulator =
-            StartProgram({READER_EMULATOR_PROGRAM, "--socket", tmp / "omr0", "--deck", tmp / "deck.txt"},
-                         tmp.path(), {}, tmp / "emulator.out", tmp / "emulator.err");
-        for (int i = 0; i < 100 && !fs::exists(tmp / "omr0"); ++i)
+            StartProgram(emulatorArgs, tmp.path(), {}, tmp / "emulator.out", tmp / "emulator.err");
+        // The emulator prints where it serves (the socket, or the
+        // pseudo-terminal's serial side) once it is ready.
+        std::string where;
+        for (int i = 0; i < 100 && where.find('\n') == std::string::npos; ++i) {
             ::usleep(50000);
-        EXPECT_TRUE(fs::exists(tmp / "omr0")) << common::ReadFile(tmp / "emulator.err");
+            where = common::FileExists(tmp / "emulator.out") ? common::ReadFile(tmp / "emulator.out") : "";
+        }
+        EXPECT_NE(where.find('\n'), std::string::npos) << common::ReadFile(tmp / "emulator.err");
+        if (link == Link::kSerial && where.find('\n') != std::string::npos) {
+            where.erase(where.find('\n'));
+            common::WriteFileAtomically(install + "/varenta.ini",
+                                        config + "port=" + where + "\r\nbaudrate=38400\r\n");
+        }
         const pid_t sheetrun = StartProgram(
             {install + "/sheetrun", "--start"}, work,
             {{"MARKLINK_USB_PATH", tmp / "omr%d"}, {"QT_QPA_PLATFORM", "offscreen"}},
@@ -88,7 +108,7 @@ struct Installation {
     }
 };
 
-TEST(EndToEnd, ThreeCardsBecomeThreeScoredSubjects)
+void ThreeCardsBecomeThreeScoredSubjects(Link link)
 {
     Installation inst;
     const std::string& data = inst.data;
@@ -105,9 +125,10 @@ TEST(EndToEnd, ThreeCardsBecomeThreeScoredSubjects)
     const std::string name = sjis::FromUtf8("鈴木一郎");
     common::WriteFileAtomically(data + "/101.TXT", name + "\r\n");
 
-    const auto [status, err] = inst.ReadDeck(deck);
+    const auto [status, err] = inst.ReadDeck(deck, link);
     EXPECT_EQ(status, 0) << err;
     EXPECT_NE(err.find("シート送りに失敗しました。"), std::string::npos) << err;
+    EXPECT_NE(err.find("すべてのカードを読み取りました（3 枚）。"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(work + "/CARD.$$$"));
     EXPECT_TRUE(fs::exists(work + "/$$$"));  // the last subject's printer work file
 
@@ -156,6 +177,16 @@ TEST(EndToEnd, ACardWhoseReportFailsIsListedAndTheRunGoesOnAndEndsWithOne)
     for (const char* suffix : {".RAW", ".ZSC", ".AIM"})
         EXPECT_TRUE(common::FileExists(inst.data + "/2003" + suffix)) << suffix;
     EXPECT_FALSE(fs::exists(inst.work + "/CARD.$$$"));
+}
+
+TEST(EndToEnd, ThreeCardsOverUsbBecomeThreeScoredSubjects)
+{
+    ThreeCardsBecomeThreeScoredSubjects(Link::kUsb);
+}
+
+TEST(EndToEnd, ThreeCardsOverASerialLineBecomeThreeScoredSubjects)
+{
+    ThreeCardsBecomeThreeScoredSubjects(Link::kSerial);
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ protected:
     std::unique_ptr<emulator::ReaderEmulator> reader;
     varenta::RunState state;
     ReaderSettings settings;
+    ReaderTimeouts timeouts;
     RecordingUi ui;
 
     void SetUp() override
@@ -70,6 +71,7 @@ protected:
     {
         emulator::SheetDeck::Install(*reader, emulator::ParseDeck(deck));
         ReadingRun run(state, settings, ui, ui.handOffPath);
+        run.SetTimeouts(timeouts);
         return run.Run();
     }
 
@@ -97,7 +99,8 @@ TEST_F(ReadingRunTest, ThreeCardsThenTheEndOfTheStack)
     EXPECT_EQ(RunDeck(deck), RunEnd::kStackEnded);
     EXPECT_EQ(ExitStatus(RunEnd::kStackEnded), 0);
     EXPECT_EQ(ui.events, (std::vector<std::string>{"image 1枚目", "varenta", "image 2枚目", "varenta",
-                                                   "image 3枚目", "varenta", "message シート送りに失敗しました。"}));
+                                                   "image 3枚目", "varenta",
+                                                   "message シート送りに失敗しました。\r\nすべてのカードを読み取りました（3 枚）。"}));
     EXPECT_EQ(ui.delays, 3);
     EXPECT_EQ(ui.handOffs[1], sjis::FromUtf8(dir / "2") + "\r\n2\r\n");
     EXPECT_EQ(common::ReadFile(dir / "2.REM").substr(0, 6), "\r\n41\r\n");
@@ -125,7 +128,7 @@ TEST_F(ReadingRunTest, ACardWhoseReportFailedIsListedAndTheStackGoesOn)
                   "failed 2枚目（2）：varenta が報告書を作成できませんでした（終了コード 1）。",
                   "image 3枚目", "varenta",
                   "failed 3枚目（3）：varenta を起動できませんでした。報告書は作成されていません。",
-                  "message シート送りに失敗しました。",
+                  "message シート送りに失敗しました。\r\nすべてのカードを読み取りました（3 枚）。",
                   "message 報告書を作成できなかったカードがあります：2枚目（2）、3枚目（3）"}));
     EXPECT_EQ(run.FailedReports(), 2);
     EXPECT_EQ(ExitStatus(RunEnd::kStackEnded, run.FailedReports()), 1);
@@ -198,6 +201,35 @@ TEST_F(ReadingRunTest, ReaderThatCannotBeOpenedOrSetUp)
     EXPECT_EQ(ExitStatus(RunEnd::kReaderNotReady), 2);
 }
 
+// A reader that stops answering is given up after the step's own timeout,
+// and the message says that the reader did not answer.
+TEST_F(ReadingRunTest, ReaderThatDoesNotAnswerIsNamedInTheMessage)
+{
+    timeouts = ReaderTimeouts{200, 200, 200};
+    struct Case {
+        const char* name;
+        const char* before;  // the command after which the reader falls silent
+        RunEnd end;
+        std::string message;
+    } cases[] = {
+        {"column count", "RM1,3", RunEnd::kReaderNotReady, "読み取り行数の設定に失敗しました。\r\nマークカードリーダーが応答しません。"},
+        {"feed", "NC1,12", RunEnd::kFeedFailed, "シート送りに失敗しました。\r\nマークカードリーダーが応答しません。"},
+        {"marks", "SF", RunEnd::kNoMarks, "マークカードリーダーが応答しません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.events.clear();
+        reader->OnCommand([&](const std::string& command) {
+            if (command == c.before)
+                reader->Misbehave(emulator::Fault::Silence());
+        });
+        EXPECT_EQ(RunDeck(DeckCard(Good({6}, 30, true))), c.end);
+        reader->OnCommand(nullptr);
+        EXPECT_EQ(ui.events, std::vector<std::string>{"message " + c.message});
+        EXPECT_FALSE(common::FileExists(dir / "6.VRT"));
+    }
+}
+
 TEST_F(ReadingRunTest, CardWithoutItsMarksOrNot25RowsEndsTheRun)
 {
     std::string rows24;
@@ -247,13 +279,16 @@ TEST(Settings, VarentaFileSharedOwnFileForTheWindow)
         int delaytime;
         std::string readertype;
         int width;
+        std::string port = "";
+        int baudrate = 9600;
     } cases[] = {
         {"no varenta.ini: defaults", nullptr, nullptr, false, "", 10000, "KR7700", 540},
         {"values read; Varenta's own window size is not Sheetrun's",
-         "[Setup]\r\ndirectory=/subjects\r\n[Reader]\r\ndelaytime=0\r\nreadertype=KR9\r\n[Form]\r\nWidth=999\r\n",
-         "[Form]\r\nWidth=600\r\n", true, "/subjects", 0, "KR9", 600},
-        {"negative pause; unreadable own file gives the default window",
-         "[Reader]\r\ndelaytime=-5\r\n", "", true, "", 0, "KR7700", 540},
+         "[Setup]\r\ndirectory=/subjects\r\n[Reader]\r\ndelaytime=0\r\nreadertype=KR9\r\nport=/dev/ttyUSB1\r\n"
+         "baudrate=19200\r\n[Form]\r\nWidth=999\r\n",
+         "[Form]\r\nWidth=600\r\n", true, "/subjects", 0, "KR9", 600, "/dev/ttyUSB1", 19200},
+        {"negative pause; unreadable own file gives the default window; a rate that is no number",
+         "[Reader]\r\ndelaytime=-5\r\nbaudrate=fast\r\n", "", true, "", 0, "KR7700", 540},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -274,6 +309,8 @@ TEST(Settings, VarentaFileSharedOwnFileForTheWindow)
         EXPECT_EQ(state.DataDirectory, c.directory) << c.name;
         EXPECT_EQ(reader.delaytime, c.delaytime) << c.name;
         EXPECT_EQ(reader.readertype, c.readertype) << c.name;
+        EXPECT_EQ(reader.port, c.port) << c.name;
+        EXPECT_EQ(reader.baudrate, c.baudrate) << c.name;
         EXPECT_EQ(state.form.Width, c.width) << c.name;
     }
 }

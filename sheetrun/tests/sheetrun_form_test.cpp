@@ -53,9 +53,14 @@ private slots:
         int statusSeen = -1;
         QObject::connect(&form, &sheetrun::forms::TfrmSheetrun::runEnded, [&](int s) { statusSeen = s; });
         bool wasRunning = false;
+        bool okEnabledDuringRun = true;
+        bool busyDuringRun = false;
         QStringList imageDuringWait;
         QTimer::singleShot(300, [&] {
             wasRunning = form.Running();
+            okEnabledDuringRun = form.btnOK->isEnabled();
+            busyDuringRun = QApplication::overrideCursor() != nullptr &&
+                            QApplication::overrideCursor()->shape() == Qt::BusyCursor;
             for (int i = 0; i < form.ListBox1->count(); ++i)
                 imageDuringWait << form.ListBox1->item(i)->text();
             QTest::mouseClick(form.btnOK, Qt::LeftButton);  // refused
@@ -63,6 +68,9 @@ private slots:
         QTest::mouseClick(form.btnOK, Qt::LeftButton);
 
         QVERIFY(wasRunning);
+        QVERIFY(!okEnabledDuringRun);
+        QVERIFY(busyDuringRun);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
         QCOMPARE(statusSeen, 0);
         QVERIFY(imageDuringWait.size() >= 18);
         QCOMPARE(imageDuringWait[0], QStringLiteral("1枚目"));
@@ -71,9 +79,10 @@ private slots:
         QCOMPARE(imageDuringWait[7 + 4], QStringLiteral("I").leftJustified(25, ' '));
         QCOMPARE(imageDuringWait[7 + 2], QStringLiteral(" I").leftJustified(25, ' '));
         QVERIFY(form.Label1->text().isEmpty());
-        // Unattended: the end-of-stack message is in the list.
+        // Unattended: the end-of-stack message is in the list, with how
+        // many cards were read.
         QCOMPARE(form.ListBox1->item(form.ListBox1->count() - 1)->text(),
-                 QStringLiteral("シート送りに失敗しました。"));
+                 QStringLiteral("シート送りに失敗しました。\nすべてのカードを読み取りました（1 枚）。"));
         const auto commands = reader->Commands();
         QCOMPARE(std::count(commands.begin(), commands.end(), std::string("HU1")), 1L);
         QVERIFY(common::FileExists(dir / "42.VRT"));
@@ -112,7 +121,7 @@ private slots:
             tail << form.ListBox1->item(i)->text();
         QCOMPARE(tail, QStringList({
                            QStringLiteral("1枚目（42）：varenta が報告書を作成できませんでした（終了コード 2）。"),
-                           QStringLiteral("シート送りに失敗しました。"),
+                           QStringLiteral("シート送りに失敗しました。\nすべてのカードを読み取りました（1 枚）。"),
                            QStringLiteral("報告書を作成できなかったカードがあります：1枚目（42）"),
                        }));
         QVERIFY(common::FileExists(dir / "42.VRT"));
