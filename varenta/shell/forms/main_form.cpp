@@ -6,6 +6,8 @@
 #include "qt_text.h"
 #include "varenta/administration/forms/administration_forms.h"
 #include "varenta/report/forms/report_forms.h"
+#include "varenta/printing/report_printing.h"
+#include "varenta/report/report_channel.h"
 #include "varenta/shell/messages.h"
 #include "varenta/shell/settings.h"
 
@@ -266,6 +268,12 @@ void TfrmMain::ShowPreview(RunState& state)
 {
     if (!setup_.unattended)
         forms::ShowPreview(state, nullptr);
+}
+
+void TfrmMain::PrintReport(RunState& state)
+{
+    printing::PrintReportCopies(state, std::string(kPrinterWorkFile),
+                                [this](const std::string& text) { ShowMessage(text); });
 }
 
 void TfrmMain::SetBusy(bool busy)

@@ -212,22 +212,27 @@ TEST_F(PreviewWindowTest, TextThatShiftJisCannotHoldIsNotSaved)
     EXPECT_NE(messages[0].find("2 行目"), std::string::npos);
 }
 
-// Printing, rendered to PDF: one sheet per page the directives make.
+// Printing, rendered to PDF: one sheet per page the directives make, and
+// with graphic "ON" the profile's page after the face sheet.
 TEST_F(PreviewWindowTest, PrintedCopyHasThePagesTheDirectivesMake)
 {
     const struct {
         const char* name;
         QString text;
+        const char* graphic;
         int pages;
     } cases[] = {
-        {"report with the chart left out", FromSjis(kReport), 3},
-        {"no directives", QStringLiteral("一\n二\n三"), 1},
+        {"report with the chart left out", FromSjis(kReport), "OFF", 3},
+        {"the profile drawn in its place", FromSjis(kReport), "ON", 4},
+        {"no directives", QStringLiteral("一\n二\n三"), "OFF", 1},
         {"newpage at the top and twice in a row",
-         QStringLiteral("\\newpage\n一\n\\newpage\n\\newpage\n二"), 2},
-        {"everything skipped", QStringLiteral("\\skipprint\n一\n\\newpage\n二"), 0},
+         QStringLiteral("\\newpage\n一\n\\newpage\n\\newpage\n二"), "OFF", 2},
+        {"everything skipped", QStringLiteral("\\skipprint\n一\n\\newpage\n二"), "OFF", 0},
+        {"everything skipped but the profile", QStringLiteral("\\skipprint\n一"), "ON", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        state.settings.graphic = c.graphic;
         TfrmPrintImage form(state, options());
         form.RichEdit1->setPlainText(c.text);
         const std::string pdf = work / "printed.pdf";
@@ -270,7 +275,10 @@ TEST_F(PreviewWindowTest, SavesAPdfWhenTheNameSaysSo)
     WriteBytes(work / "VR.$$$", kReport);
     TfrmPrintImage form(state, options());
     ASSERT_TRUE(form.SaveReportAs(QString::fromStdString(work / "report.PDF")));
-    EXPECT_EQ(PdfPageCount(work / "report.PDF"), 3);
+    EXPECT_EQ(PdfPageCount(work / "report.PDF"), 4);  // with the profile's page
+    EXPECT_EQ(std::filesystem::status(work / "report.PDF").permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     EXPECT_FALSE(form.SaveReportAs(QString::fromStdString(work / "missing/report.pdf")));
     EXPECT_EQ(messages.size(), 1u);
