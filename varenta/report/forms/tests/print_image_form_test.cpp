@@ -9,10 +9,16 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,6 +60,20 @@ int PdfPageCount(const std::string& path)
         return -1;
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
     return static_cast<int>(QString::fromLatin1(pdf).count(page));
+}
+
+// The text of a PDF, read with poppler's pdftotext.
+std::string PdfText(const std::string& path)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(("pdftotext '" + path + "' -").c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
 }
 
 class PreviewWindowTest : public ::testing::Test {
@@ -282,6 +302,54 @@ TEST_F(PreviewWindowTest, SavesAPdfWhenTheNameSaysSo)
 
     EXPECT_FALSE(form.SaveReportAs(QString::fromStdString(work / "missing/report.pdf")));
     EXPECT_EQ(messages.size(), 1u);
+
+    // Read back: the skipped chart and the directives are not printed.
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const std::string text = PdfText(work / "report.PDF");
+    EXPECT_NE(text.find("自動解釈"), std::string::npos) << text;
+    EXPECT_NE(text.find("得点表"), std::string::npos);
+    EXPECT_NE(text.find("[ Varenta Profile ]"), std::string::npos);  // drawn from the run's scores
+    EXPECT_EQ(text.find("プロフィール"), std::string::npos);
+    EXPECT_EQ(text.find("\\"), std::string::npos);
+}
+
+// The window wraps long lines at its width and rewraps when resized; the
+// text keeps the report's lines.
+TEST_F(PreviewWindowTest, LongLinesWrapAtTheWindowWidth)
+{
+    const QString paragraph = QStringLiteral("　あなたは自分から進んで人の前に出たり、話の中心になったりするほうでは"
+                                             "ありませんが、人の話によく耳を傾け、その場の雰囲気や相手の気持ちに"
+                                             "合わせて振る舞うことができます。");
+    const QString separator(80, QLatin1Char('-'));
+    WriteBytes(work / "VR.$$$", sjis::FromUtf8((paragraph + "\r\n" + separator + "\r\n").toStdString()));
+    TfrmPrintImage form(state, options());
+    auto visualLines = [&](int block) {
+        QTextBlock b = form.RichEdit1->document()->findBlockByNumber(block);
+        return b.layout() ? b.layout()->lineCount() : 0;
+    };
+    form.resize(500, 400);
+    form.show();
+    QVERIFY2(QTest::qWaitForWindowExposed(&form), "window not exposed");
+    QApplication::processEvents();
+    const int narrow = visualLines(0);
+    EXPECT_GT(narrow, 2);
+    EXPECT_EQ(form.RichEdit1->horizontalScrollBar()->maximum(), 0);
+    // No wrapped line starts with a closing punctuation mark.
+    QTextBlock first = form.RichEdit1->document()->firstBlock();
+    for (int i = 1; i < first.layout()->lineCount(); ++i) {
+        const QChar start = paragraph.at(first.layout()->lineAt(i).textStart());
+        EXPECT_FALSE(QStringLiteral("、。」）").contains(start)) << i;
+    }
+
+    form.resize(1400, 400);
+    QApplication::processEvents();
+    EXPECT_LT(visualLines(0), narrow);
+
+    ASSERT_TRUE(form.SaveReportAs(QString::fromStdString(work / "report.txt")));
+    EXPECT_EQ(ReadBytes(work / "report.txt"),
+              sjis::FromUtf8((paragraph + "\r\n" + separator + "\r\n").toStdString()));
+    form.close();
 }
 
 // The driver's entry point: modal until the examiner closes it, with the
