@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -266,6 +268,23 @@ protected:
         return -1;
     }
 
+    // Words of one page with their left and top edges (points).
+    struct Word {
+        double x;
+        double y;
+        std::string text;
+    };
+    static std::vector<Word> Words(const fs::path& pdf, int page)
+    {
+        const std::string p = std::to_string(page);
+        const std::string xml = Output("pdftotext -bbox -f " + p + " -l " + p + " " + Quoted(pdf) + " -");
+        static const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+        std::vector<Word> words;
+        for (std::sregex_iterator it(xml.begin(), xml.end(), word), end; it != end; ++it)
+            words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
+        return words;
+    }
+
     // The interpretation's paragraphs (BasePath.AIM holds exactly them).
     std::vector<std::string> Paragraphs() const
     {
@@ -336,6 +355,30 @@ TEST_F(PrintedReportTest, PdfHoldsTheWholeReportWithTheProfileAndTheFont)
         EXPECT_NE(text.find("page " + std::to_string(page) + " / 4"), std::string::npos);
         EXPECT_NE(text.find("sample01"), std::string::npos);
     }
+
+    // Fixed-layout lines keep their columns, and 80 columns fill the text
+    // width (A4, 80 points side margins). In the score table the raw score
+    // of "?" (column 49, after half- and full-width text) stands under the
+    // heading "素点" (columns 46 and 47, then 48 and 49).
+    const std::vector<Word> scores = Words(Pdf(), 4);
+    double headingX = -1, rowY = -1, rawX = -1;
+    for (const Word& w : scores) {
+        if (w.text == "素点")
+            headingX = w.x;
+        if (w.text == "不応答")
+            rowY = w.y;
+    }
+    for (const Word& w : scores)
+        if (w.text == "4" && std::abs(w.y - rowY) < 1 && rawX < 0)
+            rawX = w.x;
+    const auto sheet = Output("pdftotext -bbox -f 1 -l 1 " + Quoted(Pdf()) + " -");
+    std::smatch rule;
+    ASSERT_TRUE(std::regex_search(sheet, rule, std::regex("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>={80}</word>")));
+    EXPECT_NEAR(std::stod(rule[1]), 80, 0.5);
+    EXPECT_NEAR(std::stod(rule[2]), 595.28 - 80, 1.5);
+    const double column = (std::stod(rule[2]) - std::stod(rule[1])) / 80;
+    EXPECT_NEAR(headingX, 80 + 46 * column, 0.5);
+    EXPECT_NEAR(rawX, 80 + 49 * column, 0.5);
 
     // The Japanese font is embedded.
     const std::string fonts = Output("pdffonts " + Quoted(Pdf()));
