@@ -122,12 +122,18 @@ RenderOutcome RenderReport(QPagedPaintDevice& device, const PrintJob& job, int f
     const double k = device.logicalDpiX() / 72.0;
     auto px = [k](double points) { return points * k; };
 
+    // The body font at a whole number of device pixels, stretched by the
+    // painter to the exact type size, so columns do not drift at any
+    // printer resolution.
+    const double emDevice = px(metrics.em);
+    const int emPixels = std::max(1, static_cast<int>(std::lround(emDevice)));
+    const double stretch = emDevice / emPixels;
     QFont body(job.fontFamily);
     body.setStyleHint(QFont::TypeWriter);
-    body.setPointSizeF(metrics.em);
+    body.setPixelSize(emPixels);
     body.setKerning(false);
     const QFontMetricsF bodyMetrics(body, &device);
-    const double column = px(job.frame.textWidth) / job.columns;
+    const double column = px(job.frame.textWidth) / job.columns / stretch;  // unstretched
     // A font whose half-width and full-width advances are one and two
     // columns is drawn a line at a time; any other is placed character by
     // character on the columns.
@@ -159,19 +165,22 @@ RenderOutcome RenderReport(QPagedPaintDevice& device, const PrintJob& job, int f
             painter.restore();
         } else {
             painter.setFont(body);
-            double baseline = px(job.frame.textTop) + bodyMetrics.ascent();
+            double baseline = px(job.frame.textTop) + bodyMetrics.ascent() * stretch;
             for (const std::u32string& line : page.lines) {
-                const double left = px(job.frame.textLeft);
+                painter.save();
+                painter.translate(px(job.frame.textLeft), baseline);
+                painter.scale(stretch, stretch);
                 if (columnTrue) {
-                    painter.drawText(QPointF(left, baseline), FromU32(line));
+                    painter.drawText(QPointF(0, 0), FromU32(line));
                 } else {
                     int col = 0;
                     for (char32_t c : line) {
-                        painter.drawText(QPointF(left + col * column, baseline),
+                        painter.drawText(QPointF(col * column, 0),
                                          QString::fromStdU32String(std::u32string(1, c)));
                         col += CharColumns(c);
                     }
                 }
+                painter.restore();
                 baseline += px(metrics.linePitch);
             }
         }

@@ -375,7 +375,7 @@ TEST_F(PrintedReportTest, PdfHoldsTheWholeReportWithTheProfileAndTheFont)
     std::smatch rule;
     ASSERT_TRUE(std::regex_search(sheet, rule, std::regex("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>={80}</word>")));
     EXPECT_NEAR(std::stod(rule[1]), 80, 0.5);
-    EXPECT_NEAR(std::stod(rule[2]), 595.28 - 80, 1.5);
+    EXPECT_NEAR(std::stod(rule[2]), 595.28 - 80, 0.5);
     const double column = (std::stod(rule[2]) - std::stod(rule[1])) / 80;
     EXPECT_NEAR(headingX, 80 + 46 * column, 0.5);
     EXPECT_NEAR(rawX, 80 + 49 * column, 0.5);
