@@ -248,17 +248,20 @@ PageDesign DesignPage(const Settings& settings, double pageWidth, double pageHei
         if (v.value < 0)
             design.refused.push_back(std::string(v.key) + "=" + std::to_string(v.value));
     PageFrame frame = frameOf(settings);
+    auto refuse = [&](std::string_view key) {
+        for (const Value& v : values)
+            if (key == v.key)
+                design.refused.push_back(std::string(v.key) + "=" + std::to_string(v.value));
+    };
     if (design.refused.empty()) {
         // Each value alone is possible; together they must leave room.
-        if (frame.textWidth < kMinTextWidth || settings.columnsep > pageWidth)
-            for (const Value& v : values)
-                if (std::string_view(v.key) == "sidemargin" ||
-                    (std::string_view(v.key) == "columnsep" && v.value > pageWidth))
-                    design.refused.push_back(std::string(v.key) + "=" + std::to_string(v.value));
+        if (frame.textWidth < kMinTextWidth)
+            refuse("sidemargin");
+        if (settings.columnsep > pageWidth)
+            refuse("columnsep");
         if (frame.textHeight < kMinTextHeight)
-            for (const Value& v : values)
-                if (std::string_view(v.key) != "sidemargin" && std::string_view(v.key) != "columnsep")
-                    design.refused.push_back(std::string(v.key) + "=" + std::to_string(v.value));
+            for (std::string_view key : {"topmargin", "headsep", "headheight", "footskip", "footheight"})
+                refuse(key);
     }
     design.frame = design.refused.empty() ? frame : frameOf(Settings{});
     return design;

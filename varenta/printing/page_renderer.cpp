@@ -75,8 +75,8 @@ bool PrepareJob(const RunState& state, std::vector<std::u32string> lines, PrintJ
         QString values;
         for (const std::string& v : design.refused)
             values += (values.isEmpty() ? QString() : QStringLiteral("、")) + QString::fromStdString(v);
-        sink(Sjis(QStringLiteral("[Page Design] の値（%1）では紙面に本文が収まりません。"
-                                 "既定の紙面設計で印刷します。")
+        sink(Sjis(QStringLiteral("[Page Design] の値（%1）は使えません（負の値か、"
+                                 "本文の入る余地が残りません）。既定の紙面設計で印刷します。")
                       .arg(values)));
     }
     job.frame = design.frame;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -160,6 +162,9 @@ TEST(DesignPage, DefaultsAreA4InPointsAndAbsurdValuesFallBack)
         const PageDesign d = DesignPage(s);
         ASSERT_FALSE(d.refused.empty()) << c.name;
         EXPECT_NE(std::find(d.refused.begin(), d.refused.end(), c.refused), d.refused.end()) << c.name;
+        if (c.key == &Settings::sidemargin || c.key == &Settings::columnsep) {
+            EXPECT_EQ(d.refused.size(), 1u) << c.name;  // only the value at fault is named
+        }
         EXPECT_DOUBLE_EQ(d.frame.textLeft, design.frame.textLeft) << c.name;
         EXPECT_DOUBLE_EQ(d.frame.textHeight, design.frame.textHeight) << c.name;
     }
