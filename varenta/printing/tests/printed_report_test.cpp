@@ -396,6 +396,37 @@ TEST_F(PrintedReportTest, GraphicOffPrintsTheTextChartInstead)
     EXPECT_EQ(Output("pdfimages -list " + Quoted(Pdf())).find("image"), std::string::npos);
 }
 
+// [Print] and fontname decide which copies are made and in which font.
+TEST_F(PrintedReportTest, SettingsDecideTheCopiesAndTheFont)
+{
+    struct Case {
+        const char* name;
+        std::string settings;
+        bool pdf;
+        const char* font;
+    };
+    const Case cases[] = {
+        {"both off: only the work file", "[Print]\r\nprinter=OFF\r\npdf=OFF\r\n", false, ""},
+        {"pdf in lower case is not OFF", "[Print]\r\nprinter=OFF\r\npdf=off\r\n", true, "IPAGothic"},
+        {"an installed font by name", "fontname=IPAMincho\r\n[Print]\r\nprinter=OFF\r\n", true,
+         "IPAMincho"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove(Pdf(), ignored);
+        EXPECT_EQ(Run(c.settings), 0);
+        EXPECT_TRUE(stderr_.find("印刷") == std::string::npos) << stderr_;
+        EXPECT_TRUE(fs::exists(work_ / "$$$"));
+        ASSERT_EQ(fs::exists(Pdf()), c.pdf);
+        if (c.pdf) {
+            const std::string fonts = Output("pdffonts " + Quoted(Pdf()));
+            EXPECT_TRUE(std::regex_search(fonts, std::regex(std::string(c.font) + "\\s+CID TrueType\\s+\\S+\\s+yes")))
+                << fonts;
+        }
+    }
+}
+
 // Settings and files that keep the report from its target: a Japanese
 // message on standard error, the rest of the run intact.
 TEST_F(PrintedReportTest, BadInputIsReportedAndTheOtherCopyIsStillMade)
