@@ -37,6 +37,9 @@ port=
 
 printf '[Setup]\r\ndirectory=%s\r\nai=ON\r\ngraphic=%s\r\nconnect=ON\r\n[Reader]\r\ndelaytime=0\r\nreadertype=KR7700\r\nport=%s\r\nbaudrate=9600\r\n' \
   "$demo/subjects" "${GRAPHIC:-ON}" "$port" > "$demo/install/varenta.ini"
+# No paper from a demo unless PRINTER names a queue: each card's printed
+# copy is kept as its PDF beside the subject's files.
+printf '[Print]\r\nprinter=%s\r\npdf=ON\r\n' "${PRINTER:-OFF}" >> "$demo/install/varenta.ini"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
@@ -49,7 +52,7 @@ echo "Subject files (Shift-JIS, CR LF) in $demo/subjects:"
 for answers in "$demo"/subjects/*.VRT; do
   [ -e "$answers" ] || continue
   base=${answers%.VRT}
-  echo "  $(basename "$base"): answers .VRT, remarks .REM, raw scores .RAW, standard scores .ZSC, interpretation .AIM"
+  echo "  $(basename "$base"): answers .VRT, remarks .REM, raw scores .RAW, standard scores .ZSC, interpretation .AIM, printed copy .pdf"
 done
 echo "Report of the last card (printer work file): $demo/work/\$\$\$"
 exit $status

@@ -32,6 +32,9 @@ public:
     virtual void ShowProfile(RunState& state) = 0;
     // The report preview window, modal.
     virtual void ShowPreview(RunState& state) = 0;
+    // The printer target's copies of the closed report (print queue and PDF
+    // per [Print]); a failure is shown as a message, the run goes on.
+    virtual void PrintReport(RunState& state) = 0;
     // Hourglass cursor on or off.
     virtual void SetBusy(bool busy) = 0;
     // The item chosen in the main form's printer radio group.

@@ -273,7 +273,9 @@ void RunDriver::scoreAndReport()
     WriteInterpretation(state_);
     OutputScores(state_);
     CloseReport(state_);
-    if (state_.OutputTarget != kPrinterTarget)
+    if (state_.OutputTarget == kPrinterTarget)
+        ui_.PrintReport(state_);
+    else
         ui_.ShowPreview(state_);
     ui_.SetBusy(false);
 }

@@ -32,7 +32,7 @@ enum Scale : int {
     kOpenness = 8,
 };
 
-// Values read from varenta.ini ([Setup], [Page Design]); see settings.h.
+// Values read from varenta.ini ([Setup], [Page Design], [Print]); see settings.h.
 struct Settings {
     std::string directory;
     std::string ai = "ON";
@@ -48,6 +48,10 @@ struct Settings {
     int footskip = 60;
     int footheight = 40;
     int columnsep = 20;
+    // [Print]: the queue ("" the default queue, "OFF" none) and whether the
+    // printed copy is kept as BasePath + ".pdf" (any value but "OFF").
+    std::string printer;
+    std::string pdf = "ON";
 };
 
 struct FormGeometry {

@@ -74,6 +74,8 @@ void ReadSettings(RunState& state, const common::IniFile& ini)
     s.footskip = ini.ReadInteger("Page Design", "footskip", defaults.footskip);
     s.footheight = ini.ReadInteger("Page Design", "footheight", defaults.footheight);
     s.columnsep = ini.ReadInteger("Page Design", "columnsep", defaults.columnsep);
+    s.printer = ini.ReadString("Print", "printer", defaults.printer);
+    s.pdf = ini.ReadString("Print", "pdf", defaults.pdf);
     state.form = ReadFormGeometry(ini);
 }
 

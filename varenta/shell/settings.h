@@ -18,7 +18,7 @@ inline constexpr int kMaxLineWidth = 1000;
 std::string ConfigPath(const std::string& executableDirectory);
 std::string ItemFilePath(const std::string& executableDirectory);
 
-// Reads [Setup] and [Page Design] into state.settings and [Form] into
+// Reads [Setup], [Page Design] and [Print] into state.settings and [Form] into
 // state.form, with the defaults for everything missing. DataDirectory starts
 // as the directory setting.
 void ReadSettings(RunState& state, const common::IniFile& ini);

@@ -4,8 +4,8 @@
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "preview_placement.h"
-#include "print_pages.h"
-#include "report_printing.h"
+#include "varenta/printing/page_renderer.h"
+#include "varenta/printing/report_printing.h"
 #include "varenta/report/report_channel.h"
 #include "varenta/shell/messages.h"
 #include "work_files.h"
@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace varenta::forms {
@@ -94,7 +95,10 @@ void TfrmPrintImage::FormCreate()
     QPalette text = RichEdit1->palette();
     text.setColor(QPalette::Text, Qt::black);
     RichEdit1->setPalette(text);
-    RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap at the window's width (again on every resize); the
+    // text itself keeps the report's lines.
+    RichEdit1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    RichEdit1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     if (!loadPreviewFile())
@@ -135,7 +139,7 @@ bool TfrmPrintImage::loadPreviewFile()
         return false;
     }
     QStringList lines;
-    for (const std::string& line : ReportLines(bytes))
+    for (const std::string& line : printing::ReportLines(bytes))
         lines.push_back(QString::fromStdString(sjis::ToUtf8Lenient(line)));
     RichEdit1->setPlainText(lines.join(QLatin1Char('\n')));
     return true;
@@ -180,28 +184,37 @@ bool TfrmPrintImage::SaveReportAs(const QString& path)
 {
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         return saveText(path);
-    // The copy holds the subject's data: a new file is made private before
-    // the printer writes into it (an existing one keeps its mode), and is
-    // taken away again when nothing could be printed into it.
-    const bool made = !QFileInfo::exists(path);
-    if (made) {
-        try {
-            common::CreateEmptyFile(path.toStdString());
-        } catch (const common::IoError& failure) {
-            showMessage(messages::DescribeFailure(failure));
-            return false;
-        }
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    SetUpPdfPrinter(printer, path);
-    PrintOutcome outcome = PrintReportLines(printer, ShownLines());
-    if (made && (!outcome.ok || outcome.pages == 0))
-        QFile::remove(path);
-    if (!outcome.ok) {
+    printing::PrintJob job;
+    if (!preparePrintJob(job))
+        return false;
+    std::string pdf;
+    if (!printing::RenderPdf(job, pdf)) {
         showMessage(MessageText(QStringLiteral("PDF ファイルを書き込めません：") + path));
         return false;
     }
-    if (outcome.pages == 0) {
+    try {
+        common::WriteFileAtomically(path.toStdString(), pdf);
+    } catch (const common::IoError& failure) {
+        showMessage(messages::DescribeFailure(failure));
+        return false;
+    }
+    return true;
+}
+
+bool TfrmPrintImage::preparePrintJob(printing::PrintJob& job)
+{
+    std::vector<std::u32string> lines;
+    for (const QString& line : ShownLines())
+        lines.push_back(line.toStdU32String());
+    if (!printing::PrepareJob(state_, std::move(lines), job,
+                              [this](const std::string& text) { showMessage(text); }))
+        return false;
+    const auto pages = printing::LayOutPages(
+        job.lines, job.columns, printing::BodyText(job.frame, job.columns).linesPerPage,
+        job.profile != nullptr);
+    const bool anyText = std::any_of(pages.begin(), pages.end(),
+                                     [](const printing::PrintedPage& p) { return !p.profile; });
+    if (!anyText) {
         showMessage(MessageText(QStringLiteral("印刷する内容がありません。")));
         return false;
     }
@@ -242,13 +255,18 @@ void TfrmPrintImage::Print1Click()
 
 bool TfrmPrintImage::PrintReport(QPrinter& printer)
 {
-    PrintOutcome outcome = PrintReportLines(printer, ShownLines());
-    if (!outcome.ok) {
-        showMessage(MessageText(QStringLiteral("印刷できませんでした。")));
+    printing::PrintJob job;
+    if (!preparePrintJob(job))
         return false;
+    int from = 1;
+    int to = 0;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = printer.fromPage();
+        to = printer.toPage();
     }
-    if (outcome.pages == 0) {
-        showMessage(MessageText(QStringLiteral("印刷する内容がありません。")));
+    printer.setFullPage(true);
+    if (!printing::RenderReport(printer, job, from, to).ok) {
+        showMessage(MessageText(QStringLiteral("印刷できませんでした。")));
         return false;
     }
     return true;

@@ -8,8 +8,10 @@
 //
 // Decisions:
 // - The text edit uses IPAGothic (fixed pitch, Japanese glyphs) 19 pixels
-//   high and does not wrap lines, so the report's columns stay aligned; a
-//   horizontal scroll bar appears when the window is narrower than a line.
+//   high. Lines longer than the window is wide wrap at its width (at word
+//   boundaries, or anywhere in Japanese text, by the Japanese line-breaking
+//   rules) and rewrap when it is resized; only the vertical scroll bar is
+//   needed. The text keeps the report's lines: saving writes them unwrapped.
 // - Placement: "PrintImage.ini" beside the executable. A stored position is
 //   used as it is; without one (first use) the window is centred on the
 //   screen, and so it is when the stored position lies on no screen. The
@@ -17,17 +19,20 @@
 //   or the window manager. Escape does not close the window, since closing
 //   discards the report.
 // - Save: a name ending in ".pdf" (any case) writes a PDF of the printed
-//   copy (A4, directives honoured); any other name writes the text as shown,
+//   copy (mode 0600); any other name writes the text as shown,
 //   Shift-JIS with CR LF after every line, replacing the file atomically. A
 //   character that Shift-JIS cannot hold is reported with its line number
 //   and nothing is written.
-// - Print: the system print dialog, then the printed copy (see
-//   report_printing.h).
+// - Print and PDF: the printed copy of the text as shown, drawn by the
+//   report's page renderer (varenta/printing/page_renderer.h) with the
+//   run's page design and font; with graphic "ON" the profile page is drawn
+//   from the run's scores (the bitmap is already gone).
 // - If "VR.$$$" exists but cannot be read, the message is shown and no file
 //   is cleared away, so the report is not lost with the window.
 // - Failures are reported through the message sink (a message box unless a
 //   caller supplies another); the window still opens.
 #include "form_support.h"
+#include "varenta/printing/page_renderer.h"
 #include "varenta/shell/run_state.h"
 
 #include <QDialog>
@@ -82,6 +87,7 @@ private:
     bool loadPreviewFile();
     void applyPlacement();
     bool saveText(const QString& path);
+    bool preparePrintJob(printing::PrintJob& job);
     void showMessage(const std::string& sjisText);
 
     RunState& state_;

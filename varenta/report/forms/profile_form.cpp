@@ -3,7 +3,8 @@
 #include "common/errors.h"
 #include "common/text_file.h"
 #include "form_support.h"
-#include "profile_layout.h"
+#include "varenta/printing/profile_drawing.h"
+#include "varenta/printing/profile_layout.h"
 #include "varenta/report/report_channel.h"
 #include "varenta/shell/forms/qt_text.h"
 #include "varenta/shell/messages.h"
@@ -24,11 +25,6 @@ namespace {
 
 constexpr int kTimerPeriodMs = 1000;
 constexpr int kTextPixelSize = 12;
-
-QPoint At(int u, int v)
-{
-    return {profile::PixelX(u), profile::PixelY(v)};
-}
 
 }  // namespace
 
@@ -108,71 +104,11 @@ void TfrmProfile::reject() {}
 
 void TfrmProfile::drawProfile(QImage& picture) const
 {
-    using namespace profile;
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing, false);
     QFont font = FixedPitchFont(kTextPixelSize);
     font.setStyleStrategy(QFont::NoAntialias);
-    painter.setFont(font);
-    const int ascent = QFontMetrics(font).ascent();
-    // A text position is the top-left corner of the text.
-    auto text = [&](QPoint at, const QString& s) {
-        painter.setPen(Qt::black);
-        painter.drawText(at.x(), at.y() + ascent, s);
-    };
-
-    text(At(85, 95), QStringLiteral("[ Varenta Profile ]"));
-    text(At(20, 90), state_.Sex == "MALE" ? QStringLiteral("男性") : QStringLiteral("女性"));
-    QString code = QStringLiteral("Code: ") + FromSjis(state_.CodeType);
-    text(At(20, 85), code.left(static_cast<int>(kCodeLineLength)));
-
-    QPen black(Qt::black, 1, Qt::SolidLine);
-    painter.setPen(black);
-    for (int u : kVerticalLineU)
-        painter.drawLine(At(u, kGridTopV), At(u, kGridBottomV));
-    for (const GridLine& line : kGridLines) {
-        black.setStyle(line.dotted ? Qt::DotLine : Qt::SolidLine);
-        painter.setPen(black);
-        painter.drawLine(At(kGridLeftU, line.v), At(kGridRightU, line.v));
-        const QString label = QString::fromLatin1(line.label.data(), line.label.size());
-        text(At(kLeftLabelU, line.v + kLabelRaiseV), label);
-        text(At(kRightLabelU, line.v + kLabelRaiseV), label);
-    }
-
-    for (int i = 0; i < kScaleCount; ++i) {
-        const auto& label = kScaleLabels[i];
-        text(At(kScaleColumnU[i], kScaleLabelV), QString::fromLatin1(label.data(), label.size()));
-    }
-    for (std::size_t i = 0; i < kFactorLetters.size(); ++i) {
-        const auto& letter = kFactorLetters[i];
-        text(At(kScaleColumnU[kExtraversion - 1 + i], kFactorLetterV),
-             QString::fromLatin1(letter.data(), letter.size()));
-    }
-
-    QPoint points[kScaleCount];
-    for (int scale = 1; scale <= kScaleCount; ++scale) {
-        Point p = ScalePoint(scale, state_.StandardScores[scale]);
-        points[scale - 1] = QPoint(p.x, p.y);
-    }
-    QPen red(QColor(255, 0, 0), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(red);
-    painter.drawLine(points[kFrequency - 1], points[kAttitude - 1]);
-    painter.drawPolyline(&points[kExtraversion - 1], kScaleCount - kExtraversion + 1);
-    // The circles go on top of the lines.
-    painter.setBrush(Qt::white);
-    for (const QPoint& p : points)
-        painter.drawEllipse(QRect(p.x() - kCircleRadius, p.y() - kCircleRadius,
-                                  2 * kCircleRadius, 2 * kCircleRadius));
-    painter.setBrush(Qt::NoBrush);
-
-    text(At(0, kStandardCaptionV), QStringLiteral("T-scores"));
-    text(At(0, kRawCaptionV), QStringLiteral("Raw Scores"));
-    for (int scale = 1; scale <= kScaleCount; ++scale) {
-        const int u = kScaleColumnU[scale - 1];
-        text(At(u, kStandardFiguresV), QString::number(state_.StandardScores[scale]));
-        text(At(u, kRawFiguresV), QString::number(state_.RawScores[scale]));
-    }
-    painter.setPen(QPen(Qt::black, 1));
+    printing::DrawProfile(painter, state_, font);
 }
 
 void TfrmProfile::saveBitmap(const QImage& picture)

@@ -7,6 +7,8 @@
 #include "qt_text.h"
 #include "varenta/administration/forms/administration_forms.h"
 #include "varenta/report/forms/report_forms.h"
+#include "varenta/printing/report_printing.h"
+#include "varenta/report/report_channel.h"
 #include "varenta/shell/messages.h"
 #include "varenta/shell/settings.h"
 
@@ -289,6 +291,15 @@ void TfrmMain::ShowPreview(RunState& state)
 {
     if (!setup_.unattended)
         forms::ShowPreview(state, nullptr);
+}
+
+void TfrmMain::PrintReport(RunState& state)
+{
+    // A warning (a font or page design replaced by the default) leaves the
+    // status alone; a copy that was asked for and not made is a failure.
+    if (!printing::PrintReportCopies(state, std::string(kPrinterWorkFile),
+                                     [this](const std::string& text) { ShowMessage(text); }))
+        exitStatus_ = 1;
 }
 
 void TfrmMain::SetBusy(bool busy)

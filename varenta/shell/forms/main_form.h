@@ -83,6 +83,7 @@ private:
     void AdministerQuestionnaire(RunState& state, const std::vector<std::string>& items) override;
     void ShowProfile(RunState& state) override;
     void ShowPreview(RunState& state) override;
+    void PrintReport(RunState& state) override;
     void SetBusy(bool busy) override;
     int PrinterItem() override;
 

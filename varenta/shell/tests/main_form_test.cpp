@@ -38,7 +38,8 @@ private slots:
     void handOffRunPressesOkByItselfAndReports()
     {
         TempWorkDir dir;
-        auto paths = preparePaths(dir, "graphic=OFF\r\nconnect=ON\r\n");
+        // No print queue here: the printed copy is kept as the PDF only.
+        auto paths = preparePaths(dir, "graphic=OFF\r\nconnect=ON\r\n[Print]\r\nprinter=OFF\r\n");
         const std::string base = dir / "s01";
         common::WriteFileAtomically(base + ".VRT",
                                     varenta::FormatAnswerFile("MALE", std::vector<int>(70, 1)));
@@ -53,6 +54,7 @@ private slots:
 
         QVERIFY(!common::FileExists("CARD.$$$"));
         QVERIFY(common::FileExists("$$$"));
+        QVERIFY(common::FileExists(base + ".pdf"));
         QCOMPARE(state.Age, 30);
         QCOMPARE(form.ExitStatus(), 0);
         // The main form closed at the end of the report and wrote [Form],

@@ -55,6 +55,7 @@ public:
     }
     void ShowProfile(RunState&) override { shown.push_back("profile"); }
     void ShowPreview(RunState&) override { shown.push_back("preview"); }
+    void PrintReport(RunState&) override { shown.push_back("print"); }
     void SetBusy(bool) override {}
     int PrinterItem() override { return printerItem; }
 };
@@ -123,7 +124,7 @@ TEST_F(RunDriverTest, CompleteSubjectIsReportedToThePrinterWorkFile)
     state.TypedName = dir / "data/s03";
     state.settings.graphic = "ON";
     EXPECT_EQ(run(), RunOutcome::ReportDone);
-    EXPECT_THAT(ui.shown, ElementsAre("old file", "hide", "record", "profile"));
+    EXPECT_THAT(ui.shown, ElementsAre("old file", "hide", "record", "profile", "print"));
     EXPECT_EQ(state.OutputTarget, "PRN");
     EXPECT_TRUE(common::FileExists("$$$"));
     EXPECT_FALSE(common::FileExists("VR.$$$"));
@@ -160,7 +161,7 @@ TEST_F(RunDriverTest, HandOffRunScoresWithoutAnyQuestionEvenWhenIncomplete)
     WriteHandOffFile("CARD.$$$", base, 1);
     state.settings.graphic = "OFF";
     EXPECT_EQ(run(), RunOutcome::ReportDone);
-    EXPECT_TRUE(ui.shown.empty()) << ui.shown.front();
+    EXPECT_THAT(ui.shown, ElementsAre("print"));  // no question, only the printed copy
     EXPECT_FALSE(common::FileExists("CARD.$$$"));
     EXPECT_EQ(state.HandOff, "ON");
     EXPECT_EQ(state.BasePath, base);

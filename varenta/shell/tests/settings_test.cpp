@@ -57,6 +57,25 @@ TEST(Settings, SwitchesAreTakenAsWritten)
     EXPECT_EQ(state.DataDirectory, "/data");  // a bare typed name is made there
 }
 
+TEST(Settings, PrintSectionNamesTheQueueAndThePdf)
+{
+    struct Case {
+        const char* ini;
+        const char* printer;
+        const char* pdf;
+    } cases[] = {
+        {"", "", "ON"},  // the default queue, and the PDF
+        {"[Print]\nprinter=Office-2F\npdf=OFF\n", "Office-2F", "OFF"},
+        {"[print]\nPRINTER=OFF\n", "OFF", "ON"},
+    };
+    for (const auto& c : cases) {
+        RunState state;
+        ReadSettings(state, common::IniFile::Parse(c.ini));
+        EXPECT_EQ(state.settings.printer, c.printer) << c.ini;
+        EXPECT_EQ(state.settings.pdf, c.pdf) << c.ini;
+    }
+}
+
 TEST(Settings, FormGeometryIsWrittenBackKeepingTheRest)
 {
     testing::TempWorkDir dir;

@@ -9,10 +9,16 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +62,20 @@ int PdfPageCount(const std::string& path)
         return -1;
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
     return static_cast<int>(QString::fromLatin1(pdf).count(page));
+}
+
+// The text of a PDF, read with poppler's pdftotext.
+std::string PdfText(const std::string& path)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(("pdftotext '" + path + "' -").c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
 }
 
 class PreviewWindowTest : public ::testing::Test {
@@ -215,22 +235,27 @@ TEST_F(PreviewWindowTest, TextThatShiftJisCannotHoldIsNotSaved)
     EXPECT_NE(messages[0].find("2 行目"), std::string::npos);
 }
 
-// Printing, rendered to PDF: one sheet per page the directives make.
+// Printing, rendered to PDF: one sheet per page the directives make, and
+// with graphic "ON" the profile's page after the face sheet.
 TEST_F(PreviewWindowTest, PrintedCopyHasThePagesTheDirectivesMake)
 {
     const struct {
         const char* name;
         QString text;
+        const char* graphic;
         int pages;
     } cases[] = {
-        {"report with the chart left out", FromSjis(kReport), 3},
-        {"no directives", QStringLiteral("一\n二\n三"), 1},
+        {"report with the chart left out", FromSjis(kReport), "OFF", 3},
+        {"the profile drawn in its place", FromSjis(kReport), "ON", 4},
+        {"no directives", QStringLiteral("一\n二\n三"), "OFF", 1},
         {"newpage at the top and twice in a row",
-         QStringLiteral("\\newpage\n一\n\\newpage\n\\newpage\n二"), 2},
-        {"everything skipped", QStringLiteral("\\skipprint\n一\n\\newpage\n二"), 0},
+         QStringLiteral("\\newpage\n一\n\\newpage\n\\newpage\n二"), "OFF", 2},
+        {"everything skipped", QStringLiteral("\\skipprint\n一\n\\newpage\n二"), "OFF", 0},
+        {"everything skipped but the profile", QStringLiteral("\\skipprint\n一"), "ON", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        state.settings.graphic = c.graphic;
         TfrmPrintImage form(state, options());
         form.RichEdit1->setPlainText(c.text);
         const std::string pdf = work / "printed.pdf";
@@ -273,7 +298,7 @@ TEST_F(PreviewWindowTest, SavesAPdfWhenTheNameSaysSo)
     WriteBytes(work / "VR.$$$", kReport);
     TfrmPrintImage form(state, options());
     ASSERT_TRUE(form.SaveReportAs(QString::fromStdString(work / "report.PDF")));
-    EXPECT_EQ(PdfPageCount(work / "report.PDF"), 3);
+    EXPECT_EQ(PdfPageCount(work / "report.PDF"), 4);  // with the profile's page
     EXPECT_EQ(std::filesystem::status(work / "report.PDF").permissions(), kOwnerOnly);
 
     EXPECT_FALSE(form.SaveReportAs(QString::fromStdString(work / "missing/report.pdf")));
@@ -283,6 +308,54 @@ TEST_F(PreviewWindowTest, SavesAPdfWhenTheNameSaysSo)
     form.RichEdit1->setPlainText(QStringLiteral("\\skipprint\n一"));
     EXPECT_FALSE(form.SaveReportAs(QString::fromStdString(work / "empty.pdf")));
     EXPECT_FALSE(Exists(work / "empty.pdf"));
+
+    // Read back: the skipped chart and the directives are not printed.
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const std::string text = PdfText(work / "report.PDF");
+    EXPECT_NE(text.find("自動解釈"), std::string::npos) << text;
+    EXPECT_NE(text.find("得点表"), std::string::npos);
+    EXPECT_NE(text.find("[ Varenta Profile ]"), std::string::npos);  // drawn from the run's scores
+    EXPECT_EQ(text.find("プロフィール"), std::string::npos);
+    EXPECT_EQ(text.find("\\"), std::string::npos);
+}
+
+// The window wraps long lines at its width and rewraps when resized; the
+// text keeps the report's lines.
+TEST_F(PreviewWindowTest, LongLinesWrapAtTheWindowWidth)
+{
+    const QString paragraph = QStringLiteral("　あなたは自分から進んで人の前に出たり、話の中心になったりするほうでは"
+                                             "ありませんが、人の話によく耳を傾け、その場の雰囲気や相手の気持ちに"
+                                             "合わせて振る舞うことができます。");
+    const QString separator(80, QLatin1Char('-'));
+    WriteBytes(work / "VR.$$$", sjis::FromUtf8((paragraph + "\r\n" + separator + "\r\n").toStdString()));
+    TfrmPrintImage form(state, options());
+    auto visualLines = [&](int block) {
+        QTextBlock b = form.RichEdit1->document()->findBlockByNumber(block);
+        return b.layout() ? b.layout()->lineCount() : 0;
+    };
+    form.resize(500, 400);
+    form.show();
+    QVERIFY2(QTest::qWaitForWindowExposed(&form), "window not exposed");
+    QApplication::processEvents();
+    const int narrow = visualLines(0);
+    EXPECT_GT(narrow, 2);
+    EXPECT_EQ(form.RichEdit1->horizontalScrollBar()->maximum(), 0);
+    // No wrapped line starts with a closing punctuation mark.
+    QTextBlock first = form.RichEdit1->document()->firstBlock();
+    for (int i = 1; i < first.layout()->lineCount(); ++i) {
+        const QChar start = paragraph.at(first.layout()->lineAt(i).textStart());
+        EXPECT_FALSE(QStringLiteral("、。」）").contains(start)) << i;
+    }
+
+    form.resize(1400, 400);
+    QApplication::processEvents();
+    EXPECT_LT(visualLines(0), narrow);
+
+    ASSERT_TRUE(form.SaveReportAs(QString::fromStdString(work / "report.txt")));
+    EXPECT_EQ(ReadBytes(work / "report.txt"),
+              sjis::FromUtf8((paragraph + "\r\n" + separator + "\r\n").toStdString()));
+    form.close();
 }
 
 // The driver's entry point: modal until the examiner closes it, with the

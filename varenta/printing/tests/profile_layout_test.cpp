@@ -1,4 +1,4 @@
-#include "varenta/report/forms/profile_layout.h"
+#include "varenta/printing/profile_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,66 @@
+// One report's printed copy rendered to PDF in memory (layout, wrapping,
+// text, the profile page and the PDF writer), as the printer target makes
+// it after the report is closed. Compare with scripts/bench-print, which
+// times the whole hand-off run with and without the printed copies.
+#include "varenta/interpretation/chkcode.h"
+#include "varenta/interpretation/chkmeta.h"
+#include "varenta/interpretation/chkrule.h"
+#include "varenta/interpretation/messlib.h"
+#include "varenta/printing/page_renderer.h"
+#include "varenta/printing/report_printing.h"
+#include "varenta/report/face_sheet.h"
+#include "varenta/report/report_channel.h"
+#include "varenta/report/score_output.h"
+#include "varenta/scoring/scoring.h"
+#include "varenta/report/tests/report_fixture.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+namespace varenta {
+namespace {
+
+void BM_RenderReportToPdf(benchmark::State& bench)
+{
+    testing::TempWorkDir dir;
+    RunState state;
+    testing::LoadSampleSubject(state, dir / "YAMADA");
+    state.settings.graphic = "ON";
+    ScoreRawScales(state);
+    if (auto group = NormGroupForAge(state.Age))
+        ConvertToStandardScores(state, *group);
+    state.ReportFile.OpenMemory();
+    PrintFaceSheet(state);
+    RunRules(state);
+    ClassifyType(state);
+    WriteInterpretation(state);
+    PrintScoreTables(state);
+    const std::string report = state.ReportFile.Memory();
+    CloseReport(state);
+
+    std::size_t bytes = 0;
+    for (auto _ : bench) {
+        printing::PrintJob job;
+        printing::PrepareJob(state, printing::LinesFromReport(report), job,
+                             [](const std::string&) {});
+        std::string pdf;
+        printing::RenderPdf(job, pdf);
+        bytes = pdf.size();
+        benchmark::DoNotOptimize(pdf.data());
+    }
+    bench.counters["pdf_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_RenderReportToPdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace varenta
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

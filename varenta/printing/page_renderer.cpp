@@ -1,0 +1,203 @@
+#include "page_renderer.h"
+
+#include "common/sjis.h"
+#include "common/text_file.h"
+#include "profile_drawing.h"
+#include "profile_layout.h"
+#include "varenta/shell/forms/qt_text.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace varenta::printing {
+
+namespace {
+
+// Installed Japanese fixed-pitch families, most wanted first.
+const QStringList kFallbackFamilies = {
+    QStringLiteral("IPAGothic"), QStringLiteral("IPAMincho"),
+    QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("VL Gothic"),
+    QStringLiteral("TakaoGothic"),
+};
+
+constexpr double kFooterPoints = 8.0;
+constexpr int kProfileTextPixels = 12;
+
+bool Installed(const QString& family)
+{
+    return QFontDatabase::hasFamily(family) &&
+           QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
+}
+
+std::string Sjis(const QString& text)
+{
+    return sjis::FromUtf8(text.toStdString());
+}
+
+QString FromU32(const std::u32string& text)
+{
+    return QString::fromStdU32String(text);
+}
+
+}  // namespace
+
+QString ReportFontFamily(const std::string& fontname)
+{
+    const QString wanted = forms::FromSjis(fontname).trimmed();
+    if (!wanted.isEmpty() && Installed(wanted))
+        return wanted;
+    for (const QString& family : kFallbackFamilies)
+        if (Installed(family))
+            return family;
+    return {};
+}
+
+std::vector<std::u32string> LinesFromReport(std::string_view sjisBytes)
+{
+    std::vector<std::u32string> lines;
+    for (const std::string& line : ReportLines(sjisBytes))
+        lines.push_back(QString::fromStdString(sjis::ToUtf8Lenient(line)).toStdU32String());
+    return lines;
+}
+
+bool PrepareJob(const RunState& state, std::vector<std::u32string> lines, PrintJob& job,
+                const MessageSink& sink)
+{
+    const PageDesign design = DesignPage(state.settings);
+    if (!design.refused.empty()) {
+        QString values;
+        for (const std::string& v : design.refused)
+            values += (values.isEmpty() ? QString() : QStringLiteral("、")) + QString::fromStdString(v);
+        sink(Sjis(QStringLiteral("[Page Design] の値（%1）は使えません（負の値か、"
+                                 "本文の入る余地が残りません）。既定の紙面設計で印刷します。")
+                      .arg(values)));
+    }
+    job.frame = design.frame;
+    job.columns = PrintColumns(state.settings);
+    job.fontFamily = ReportFontFamily(state.settings.fontname);
+    if (job.fontFamily.isEmpty()) {
+        sink(Sjis(QStringLiteral("日本語の等幅フォントが見つからないため、報告書を印刷できません。")));
+        return false;
+    }
+    const QString wanted = forms::FromSjis(state.settings.fontname).trimmed();
+    if (!wanted.isEmpty() && wanted != job.fontFamily)
+        sink(Sjis(QStringLiteral("フォント「%1」が見つからないため、%2 で印刷します。")
+                      .arg(wanted, job.fontFamily)));
+    job.lines = std::move(lines);
+    job.profile = state.settings.graphic == "ON" ? &state : nullptr;
+    job.fileName = QString::fromStdString(common::FileNameOf(state.BasePath));
+    return true;
+}
+
+RenderOutcome RenderReport(QPagedPaintDevice& device, const PrintJob& job, int fromPage,
+                           int toPage)
+{
+    RenderOutcome outcome;
+    const TextMetrics metrics = BodyText(job.frame, job.columns);
+    const auto pages = LayOutPages(job.lines, job.columns, metrics.linesPerPage, job.profile);
+    const int count = static_cast<int>(pages.size());
+    const int first = std::max(fromPage, 1);
+    const int last = toPage > 0 ? std::min(toPage, count) : count;
+    if (first > last)
+        return outcome;
+
+    QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Point);
+    layout.setMode(QPageLayout::FullPageMode);
+    device.setPageLayout(layout);
+
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        outcome.ok = false;
+        return outcome;
+    }
+    // Device pixels per point.
+    const double k = device.logicalDpiX() / 72.0;
+    auto px = [k](double points) { return points * k; };
+
+    // The body font at a whole number of device pixels, stretched by the
+    // painter to the exact type size, so columns do not drift at any
+    // printer resolution.
+    const double emDevice = px(metrics.em);
+    const int emPixels = std::max(1, static_cast<int>(std::lround(emDevice)));
+    const double stretch = emDevice / emPixels;
+    QFont body(job.fontFamily);
+    body.setStyleHint(QFont::TypeWriter);
+    body.setPixelSize(emPixels);
+    body.setKerning(false);
+    const QFontMetricsF bodyMetrics(body, &device);
+    const double column = px(job.frame.textWidth) / job.columns / stretch;  // unstretched
+    // A font whose half-width and full-width advances are one and two
+    // columns is drawn a line at a time; any other is placed character by
+    // character on the columns.
+    const bool columnTrue =
+        std::abs(bodyMetrics.horizontalAdvance(QStringLiteral("M")) - column) < column * 0.01 &&
+        std::abs(bodyMetrics.horizontalAdvance(QStringLiteral("あ")) - 2 * column) < column * 0.02;
+
+    QFont footer(job.fontFamily);
+    footer.setPointSizeF(kFooterPoints);
+    const QFontMetricsF footerMetrics(footer, &device);
+
+    painter.setPen(Qt::black);
+    for (int number = first; number <= last; ++number) {
+        if (number > first && !device.newPage()) {
+            outcome.ok = false;
+            break;
+        }
+        const PrintedPage& page = pages[static_cast<std::size_t>(number - 1)];
+        if (page.profile) {
+            const double side = std::min(px(job.frame.textWidth), px(job.frame.textHeight));
+            painter.save();
+            painter.translate(px(job.frame.textLeft) + (px(job.frame.textWidth) - side) / 2,
+                              px(job.frame.textTop));
+            painter.scale(side / profile::kPictureSize, side / profile::kPictureSize);
+            QFont pictureFont(job.fontFamily);
+            pictureFont.setStyleHint(QFont::TypeWriter);
+            pictureFont.setPixelSize(kProfileTextPixels);
+            DrawProfile(painter, *job.profile, pictureFont);
+            painter.restore();
+        } else {
+            painter.setFont(body);
+            double baseline = px(job.frame.textTop) + bodyMetrics.ascent() * stretch;
+            for (const std::u32string& line : page.lines) {
+                painter.save();
+                painter.translate(px(job.frame.textLeft), baseline);
+                painter.scale(stretch, stretch);
+                if (columnTrue) {
+                    painter.drawText(QPointF(0, 0), FromU32(line));
+                } else {
+                    int col = 0;
+                    for (char32_t c : line) {
+                        painter.drawText(QPointF(col * column, 0),
+                                         QString::fromStdU32String(std::u32string(1, c)));
+                        col += CharColumns(c);
+                    }
+                }
+                painter.restore();
+                baseline += px(metrics.linePitch);
+            }
+        }
+        painter.setFont(footer);
+        const double footerBaseline = px(job.frame.footerTop + job.frame.footerHeight / 2) +
+                                      (footerMetrics.ascent() - footerMetrics.descent()) / 2;
+        painter.drawText(QPointF(px(job.frame.textLeft), footerBaseline), job.fileName);
+        const QString pageText = QStringLiteral("page %1 / %2").arg(number).arg(count);
+        painter.drawText(QPointF(px(job.frame.textLeft + job.frame.textWidth) -
+                                     footerMetrics.horizontalAdvance(pageText),
+                                 footerBaseline),
+                         pageText);
+        ++outcome.pages;
+    }
+    if (!painter.end())
+        outcome.ok = false;
+    return outcome;
+}
+
+}  // namespace varenta::printing

@@ -1,0 +1,142 @@
+#include "report_printing.h"
+
+#include "common/errors.h"
+#include "common/sjis.h"
+#include "common/text_file.h"
+#include "varenta/shell/forms/qt_text.h"
+#include "varenta/shell/messages.h"
+
+#include <QBuffer>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cups/cups.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace varenta::printing {
+
+namespace {
+
+std::string Sjis(const QString& text)
+{
+    if (auto converted = sjis::TryFromUtf8(text.toStdString()))
+        return *converted;
+    return sjis::FromUtf8("報告書を印刷できませんでした。");
+}
+
+// Whether CUPS says the queue takes jobs now.
+bool AcceptingJobs(const QString& queue)
+{
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.toLocal8Bit().constData(), nullptr);
+    if (!dest)
+        return false;
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const bool yes = !accepting || std::string_view(accepting) != "false";
+    cupsFreeDests(1, dest);
+    return yes;
+}
+
+// Sends the job to the queue (empty: the default queue).
+bool PrintOnQueue(const PrintJob& job, const std::string& queueSetting, const MessageSink& sink)
+{
+    const QString named = forms::FromSjis(queueSetting);
+    const QPrinterInfo info =
+        named.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(named);
+    if (info.isNull()) {
+        sink(Sjis(named.isEmpty()
+                      ? QStringLiteral("既定のプリンタがないため、報告書を印刷できませんでした。")
+                      : QStringLiteral("プリンタ「%1」がないため、報告書を印刷できませんでした。")
+                            .arg(named)));
+        return false;
+    }
+    const QString queue = info.printerName();
+    const QString refused =
+        QStringLiteral("プリンタ「%1」が印刷を受け付けなかったため、報告書を印刷できませんでした。")
+            .arg(queue);
+    if (!AcceptingJobs(queue)) {
+        sink(Sjis(refused));
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(job.fileName.isEmpty() ? QStringLiteral("Varenta") : job.fileName);
+    printer.setFullPage(true);
+    const RenderOutcome outcome = RenderReport(printer, job);
+    // Qt hands the job to cupsPrintFile when the painter ends; CUPS keeps
+    // that request's status as its last error on this thread.
+    if (!outcome.ok || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        sink(Sjis(refused));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string PdfPath(const RunState& state)
+{
+    return state.BasePath + std::string(kPdfSuffix);
+}
+
+bool RenderPdf(const PrintJob& job, std::string& pdf)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setTitle(job.fileName);
+        writer.setCreator(QStringLiteral("Varenta"));
+        writer.setResolution(1200);
+        if (!RenderReport(writer, job).ok)
+            return false;
+    }
+    pdf.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return true;
+}
+
+bool PrintReportCopies(const RunState& state, const std::string& reportPath,
+                       const MessageSink& sink)
+{
+    const std::string& printer = state.settings.printer;
+    const bool wantPdf = state.settings.pdf != "OFF";
+    const bool wantPrint = printer != "OFF";
+    if (!wantPdf && !wantPrint)
+        return true;
+
+    std::vector<std::u32string> lines;
+    try {
+        lines = LinesFromReport(common::ReadFile(reportPath));
+    } catch (const std::exception& failure) {
+        sink(messages::DescribeFailure(failure));
+        return false;
+    }
+    PrintJob job;
+    if (!PrepareJob(state, std::move(lines), job, sink))
+        return false;
+
+    bool ok = true;
+    if (wantPdf) {
+        const std::string path = PdfPath(state);
+        std::string pdf;
+        try {
+            if (!RenderPdf(job, pdf))
+                throw common::IoError("write", path, 0);
+            common::WriteFileAtomically(path, pdf);
+        } catch (const std::exception& failure) {
+            sink(Sjis(QStringLiteral("報告書の PDF を保存できませんでした。")) + "\n\r" +
+                 messages::DescribeFailure(failure));
+            ok = false;
+        }
+    }
+    if (wantPrint && !PrintOnQueue(job, printer, sink))
+        ok = false;
+    return ok;
+}
+
+}  // namespace varenta::printing

@@ -1,0 +1,36 @@
+#pragma once
+// The printer target's last step: once the report is closed, its printed
+// copy goes where [Print] of varenta.ini says.
+//
+//   [Print] printer  empty: the system's default print queue; a queue name;
+//                    "OFF": no print job.
+//   [Print] pdf      "ON" (default; any value but "OFF"): the printed copy is
+//                    also kept as BasePath + ".pdf", mode 0600, replaced
+//                    atomically, whatever printer says. "OFF": no PDF.
+// With both "OFF" only the work file "$$$" is left, as before.
+//
+// The job goes to CUPS through Qt's print support. A queue that does not
+// exist, or that refuses the job, a PDF that cannot be written, a font or
+// page design that cannot be used: each is reported to the sink in
+// Japanese, and the other copy is still made.
+#include "page_renderer.h"
+#include "varenta/shell/run_state.h"
+
+#include <string>
+
+namespace varenta::printing {
+
+inline constexpr std::string_view kPdfSuffix = ".pdf";
+
+// BasePath + ".pdf".
+std::string PdfPath(const RunState& state);
+
+// Prints the report file reportPath ("$$$") per [Print]. Returns true when
+// every copy asked for was made; false after a message otherwise.
+bool PrintReportCopies(const RunState& state, const std::string& reportPath,
+                       const MessageSink& sink);
+
+// The job as PDF bytes; false when it could not be drawn.
+bool RenderPdf(const PrintJob& job, std::string& pdf);
+
+}  // namespace varenta::printing
