@@ -12,8 +12,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <tuple>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <unistd.h>
@@ -175,12 +178,25 @@ std::optional<ExportOptions> ParseCommandLine(const std::vector<std::string>& ar
     return options;
 }
 
-std::vector<std::string> CollectSubjects(const std::vector<std::string>& inputs,
-                                         std::ostream& errors, bool& failed)
+std::string SubjectList::BasePath(std::size_t i) const
 {
-    std::vector<std::pair<std::string, std::string>> subjects;  // base name, base path
+    const std::string& dir = directories[entries[i].directory];
+    if (dir.empty())
+        return entries[i].file;
+    return (dir == "/" ? dir : dir + "/") + entries[i].file;
+}
+
+SubjectList CollectSubjects(const std::vector<std::string>& inputs, std::ostream& errors,
+                            bool& failed)
+{
+    SubjectList list;
+    std::map<std::string, std::uint32_t> known;
     auto add = [&](const std::string& basePath) {
-        subjects.emplace_back(common::FileNameOf(basePath), basePath);
+        auto [it, added] = known.try_emplace(common::DirectoryOf(basePath),
+                                             static_cast<std::uint32_t>(list.directories.size()));
+        if (added)
+            list.directories.push_back(it->first);
+        list.entries.push_back({common::FileNameOf(basePath), it->second});
     };
     for (const std::string& input : inputs) {
         std::error_code ec;
@@ -206,27 +222,29 @@ std::vector<std::string> CollectSubjects(const std::vector<std::string>& inputs,
             failed = true;
         }
     }
-    std::sort(subjects.begin(), subjects.end());
-    subjects.erase(std::unique(subjects.begin(), subjects.end()), subjects.end());
-    std::vector<std::string> paths;
-    paths.reserve(subjects.size());
-    for (auto& s : subjects)
-        paths.push_back(std::move(s.second));
-    return paths;
+    using Entry = SubjectList::Entry;
+    auto key = [&](const Entry& e) { return std::tie(e.file, list.directories[e.directory]); };
+    std::sort(list.entries.begin(), list.entries.end(),
+              [&](const Entry& l, const Entry& r) { return key(l) < key(r); });
+    list.entries.erase(
+        std::unique(list.entries.begin(), list.entries.end(),
+                    [&](const Entry& l, const Entry& r) { return key(l) == key(r); }),
+        list.entries.end());
+    return list;
 }
 
 int RunExport(const ExportOptions& options, std::ostream& errors)
 {
     bool failed = false;
-    const std::vector<std::string> subjects = CollectSubjects(options.inputs, errors, failed);
+    const SubjectList subjects = CollectSubjects(options.inputs, errors, failed);
     ProgressBar progress(subjects.size());
 
     if (options.readOnly) {
         for (std::size_t i = 0; i < subjects.size(); ++i) {
             try {
-                ReadSubjectFilesOnly(subjects[i]);
+                ReadSubjectFilesOnly(subjects.BasePath(i));
             } catch (const std::exception& failure) {
-                errors << DescribeSubjectFailure(subjects[i], failure) << "\n";
+                errors << DescribeSubjectFailure(subjects.BasePath(i), failure) << "\n";
                 failed = true;
             }
             progress.Update(i + 1);
@@ -244,14 +262,18 @@ int RunExport(const ExportOptions& options, std::ostream& errors)
             WriteCsv(table, options.encoding, SubjectColumns());
 
         GroupStatistics statistics;
+        std::string row;
         for (std::size_t i = 0; i < subjects.size(); ++i) {
-            const std::string& basePath = subjects[i];
+            const std::string basePath = subjects.BasePath(i);
             try {
                 Subject subject = ReadSubject(basePath);
                 if (workbook)
                     workbook->AddSubject(subject);
-                else
-                    table.Write(CsvRecord(EncodedRow(subject, options.encoding)));
+                else {
+                    row.clear();
+                    AppendCsvRow(row, subject, options.encoding);
+                    table.Write(row);
+                }
                 statistics.Add(subject);
             } catch (const Unencodable& bad) {
                 errors << ColumnFailure(basePath, bad.column(), xlsx ? Encoding::kUtf8 : options.encoding) << "\n";

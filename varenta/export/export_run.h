@@ -3,6 +3,7 @@
 // files in one table, with group and item statistics.
 #include "varenta/export/table_text.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -26,11 +27,25 @@ std::optional<ExportOptions> ParseCommandLine(const std::vector<std::string>& ar
 
 extern const char* const kUsage;
 
-// The subjects' base paths, sorted by base name (then by directory), each
-// once. An input that is neither a directory nor an answer file (with or
-// without ".VRT") is reported on `errors` and makes `failed` true.
-std::vector<std::string> CollectSubjects(const std::vector<std::string>& inputs,
-                                         std::ostream& errors, bool& failed);
+// The subjects to export, sorted by base name (then by directory), each
+// once. Only names are held: a base name (short enough to live inside its
+// string) and the index of its directory per subject.
+struct SubjectList {
+    struct Entry {
+        std::string file;
+        std::uint32_t directory;
+    };
+    std::vector<std::string> directories;
+    std::vector<Entry> entries;
+
+    std::size_t size() const { return entries.size(); }
+    std::string BasePath(std::size_t i) const;
+};
+
+// An input that is neither a directory nor an answer file (with or without
+// ".VRT") is reported on `errors` and makes `failed` true.
+SubjectList CollectSubjects(const std::vector<std::string>& inputs, std::ostream& errors,
+                            bool& failed);
 
 // Runs the export; messages (UTF-8) go to `errors`, a progress bar to
 // standard error when it is a terminal. Returns the exit status: 0 when

@@ -19,7 +19,7 @@ struct KeyItem {
     int scoredAnswer;
 };
 
-std::vector<KeyItem> KeyItems(const ScaleKey& key)
+std::vector<KeyItem> ListKeyItems(const ScaleKey& key)
 {
     std::vector<KeyItem> items;
     for (int item : key.yes)
@@ -27,6 +27,17 @@ std::vector<KeyItem> KeyItems(const ScaleKey& key)
     for (int item : key.no)
         items.push_back({item, -1});
     return items;
+}
+
+const std::vector<KeyItem>& KeyItems(const ScaleKey& key)
+{
+    static const std::array<std::vector<KeyItem>, 7> all = [] {
+        std::array<std::vector<KeyItem>, 7> a;
+        for (std::size_t k = 0; k < kScoringKey.size(); ++k)
+            a[k] = ListKeyItems(kScoringKey[k]);
+        return a;
+    }();
+    return all[static_cast<std::size_t>(&key - kScoringKey.data())];
 }
 
 // n times the sum of products less the product of sums: n (n - 1) times the
@@ -82,7 +93,7 @@ void GroupStatistics::Add(const Subject& s)
         return;
     std::array<std::array<int, kMaxItems>, kKeyed> itemScores{};
     for (std::size_t k = 0; k < kScoringKey.size(); ++k) {
-        std::vector<KeyItem> items = KeyItems(kScoringKey[k]);
+        const std::vector<KeyItem>& items = KeyItems(kScoringKey[k]);
         for (std::size_t i = 0; i < items.size(); ++i)
             itemScores[k][i] =
                 s.answers[static_cast<std::size_t>(items[i].item - 1)] == items[i].scoredAnswer;
@@ -156,7 +167,7 @@ std::vector<ItemStatistics> GroupStatistics::ItemRows() const
         if (kScoringKey[key].scale < kExtraversion)
             continue;
         const std::size_t k = key + 1;  // scale position 0-based
-        const std::vector<KeyItem> items = KeyItems(kScoringKey[key]);
+        const std::vector<KeyItem>& items = KeyItems(kScoringKey[key]);
         const int count = static_cast<int>(items.size());
         const double totalVar = Scaled(a.n, a.sumRaw2[k], a.sumRaw[k], a.sumRaw[k]);
         double itemVariances = 0;

@@ -5,6 +5,8 @@
 #include "varenta/pipeline/score_subject.h"
 #include "varenta/shell/subject_files.h"
 
+#include <charconv>
+
 namespace varenta::table {
 
 Subject ReadSubject(const std::string& basePath)
@@ -96,22 +98,42 @@ std::vector<Cell> SubjectCells(const Subject& s)
     return cells;
 }
 
-std::vector<std::string> EncodedRow(const Subject& subject, Encoding encoding)
+void AppendCsvRow(std::string& out, const Subject& s, Encoding encoding)
 {
-    std::vector<Cell> cells = SubjectCells(subject);
-    std::vector<std::string> fields;
-    fields.reserve(cells.size());
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i].isNumber) {
-            fields.push_back(std::to_string(cells[i].number));
-            continue;
-        }
-        std::optional<std::string> encoded = Encode(cells[i].text, cells[i].source, encoding);
+    auto encode = [encoding](const std::string& text, Source source, const char* column) {
+        std::optional<std::string> encoded = Encode(text, source, encoding);
         if (!encoded)
-            throw Unencodable(SubjectColumns()[i]);
-        fields.push_back(std::move(*encoded));
+            throw Unencodable(column);
+        return std::move(*encoded);
+    };
+    const std::string file = encode(s.file, Source::kUtf8, "file");
+    const std::string name = encode(s.name, Source::kShiftJis, "name");
+    const std::string sex = encode(s.sex, Source::kShiftJis, "sex");
+
+    auto number = [&out](int value) {
+        char buf[16];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+        out += ',';
+        out.append(buf, end);
+    };
+    AppendCsvField(out, file);
+    out += ',';
+    AppendCsvField(out, name);
+    out += ',';
+    AppendCsvField(out, sex);
+    number(s.age);
+    out += ',';
+    out += NormGroupName(s.group);
+    number(s.answered);
+    for (std::size_t k = 0; k < kScaleCount; ++k) {
+        number(s.raw[k]);
+        number(s.standard[k]);
     }
-    return fields;
+    out += ',';
+    out += s.codeType;  // digits and signs only
+    for (int answer : s.answers)
+        number(answer);
+    out += "\r\n";
 }
 
 }  // namespace varenta::table

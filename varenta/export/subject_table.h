@@ -76,8 +76,9 @@ private:
     std::string column_;
 };
 
-// The row's fields as text in the output encoding. Throws Unencodable
-// naming the first column that cannot be written.
-std::vector<std::string> EncodedRow(const Subject& subject, Encoding encoding);
+// Appends the subject's CSV record in the output encoding to `out`. Throws
+// Unencodable naming the first column that cannot be written, before
+// anything is appended.
+void AppendCsvRow(std::string& out, const Subject& subject, Encoding encoding);
 
 }  // namespace varenta::table
