@@ -204,8 +204,11 @@ SubjectList CollectSubjects(const std::vector<std::string>& inputs, std::ostream
             fs::directory_iterator it(input, ec), end;
             for (; !ec && it != end; it.increment(ec)) {
                 const std::string name = it->path().filename().string();
+                // A dangling link or an entry that vanished is no subject; it
+                // does not stop the listing.
+                std::error_code entryError;
                 if (EndsWith(name, kAnswerSuffix) && name.size() > kAnswerSuffix.size() &&
-                    it->is_regular_file(ec))
+                    it->is_regular_file(entryError))
                     add((input == "/" ? std::string() : input) + "/" +
                         name.substr(0, name.size() - kAnswerSuffix.size()));
             }

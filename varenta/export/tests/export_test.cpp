@@ -228,6 +228,7 @@ TEST(Export, InputsAreSortedByFileAndTakenOnce)
     CopySubject("101", dir / "x", "a");
     CopySubject("102", dir / "y", "c");
     Write(dir / "x/notes.txt", "not a subject");
+    fs::create_symlink(dir / "x/gone", dir / "x/dangling.VRT");
     Result r = Export(dir, {"-o", "-", "--encoding", "utf-8", "y/c", "x", "x/a.VRT"});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<Record> table = ParseCsv(r.out);
