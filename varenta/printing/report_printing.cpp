@@ -43,7 +43,10 @@ bool AcceptingJobs(const QString& queue)
 }
 
 // Sends the job to the queue (empty: the default queue).
-bool PrintOnQueue(const PrintJob& job, const std::string& queueSetting, const MessageSink& sink)
+enum class QueueOutcome { kPrinted, kNoDefaultQueue, kFailed };
+
+QueueOutcome PrintOnQueue(const PrintJob& job, const std::string& queueSetting,
+                          const MessageSink& sink)
 {
     const QString named = forms::FromSjis(queueSetting);
     const QPrinterInfo info =
@@ -53,7 +56,7 @@ bool PrintOnQueue(const PrintJob& job, const std::string& queueSetting, const Me
                       ? QStringLiteral("既定のプリンタがないため、報告書を印刷できませんでした。")
                       : QStringLiteral("プリンタ「%1」がないため、報告書を印刷できませんでした。")
                             .arg(named)));
-        return false;
+        return named.isEmpty() ? QueueOutcome::kNoDefaultQueue : QueueOutcome::kFailed;
     }
     const QString queue = info.printerName();
     const QString refused =
@@ -61,7 +64,7 @@ bool PrintOnQueue(const PrintJob& job, const std::string& queueSetting, const Me
             .arg(queue);
     if (!AcceptingJobs(queue)) {
         sink(Sjis(refused));
-        return false;
+        return QueueOutcome::kFailed;
     }
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(job.fileName.isEmpty() ? QStringLiteral("Varenta") : job.fileName);
@@ -71,9 +74,9 @@ bool PrintOnQueue(const PrintJob& job, const std::string& queueSetting, const Me
     // that request's status as its last error on this thread.
     if (!outcome.ok || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
         sink(Sjis(refused));
-        return false;
+        return QueueOutcome::kFailed;
     }
-    return true;
+    return QueueOutcome::kPrinted;
 }
 
 }  // namespace
@@ -134,8 +137,15 @@ bool PrintReportCopies(const RunState& state, const std::string& reportPath,
             ok = false;
         }
     }
-    if (wantPrint && !PrintOnQueue(job, printer, sink))
-        ok = false;
+    if (wantPrint) {
+        // A system without any print queue, asked for its default one, is
+        // told so; the copy still reached paper's stand-in when the PDF was
+        // kept. A named queue that is missing or refuses is a failure.
+        const QueueOutcome printed = PrintOnQueue(job, printer, sink);
+        if (printed == QueueOutcome::kFailed ||
+            (printed == QueueOutcome::kNoDefaultQueue && !(wantPdf && ok)))
+            ok = false;
+    }
     return ok;
 }
 

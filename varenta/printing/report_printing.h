@@ -26,7 +26,9 @@ inline constexpr std::string_view kPdfSuffix = ".pdf";
 std::string PdfPath(const RunState& state);
 
 // Prints the report file reportPath ("$$$") per [Print]. Returns true when
-// every copy asked for was made; false after a message otherwise.
+// every copy asked for was made, or when the default queue was asked for on
+// a system that has none and the PDF was kept (the message still says so);
+// false after a message otherwise.
 bool PrintReportCopies(const RunState& state, const std::string& reportPath,
                        const MessageSink& sink);
 

@@ -6,11 +6,11 @@
 #include "varenta/interpretation/chkcode.h"
 #include "varenta/interpretation/chkrule.h"
 #include "varenta/interpretation/messlib.h"
+#include "varenta/pipeline/score_subject.h"
 #include "varenta/report/face_sheet.h"
 #include "varenta/report/profile_chart.h"
 #include "varenta/report/report_channel.h"
 #include "varenta/report/score_output.h"
-#include "varenta/scoring/scoring.h"
 #include "varenta/shell/messages.h"
 #include "varenta/shell/subject_files.h"
 
@@ -259,9 +259,7 @@ void RunDriver::scoreAndReport()
 {
     noWayBack_ = true;
     ui_.SetBusy(true);
-    ScoreRawScales(state_);
-    if (auto group = NormGroupForAge(state_.Age))
-        ConvertToStandardScores(state_, *group);
+    ScoreSubject(state_);
     OpenReport(state_);
     PrintFaceSheet(state_);
     RunRules(state_);

@@ -450,7 +450,9 @@ TEST_F(PrintedReportTest, BadInputIsReportedAndTheOtherCopyIsStillMade)
         {"the PDF cannot be written", "[Print]\r\nprinter=OFF\r\n", true,
          "報告書の PDF を保存できませんでした", false, 1},
         {"no print queue at all", "[Print]\r\nprinter=\r\n", false,
-         "既定のプリンタがないため、報告書を印刷できませんでした", true, 1},
+         "既定のプリンタがないため、報告書を印刷できませんでした", true, 0},
+        {"no print queue at all and no PDF", "[Print]\r\nprinter=\r\npdf=OFF\r\n", false,
+         "既定のプリンタがないため、報告書を印刷できませんでした", false, 1},
         {"a queue that does not exist", "[Print]\r\nprinter=NoSuchQueue\r\n", false,
          "プリンタ「NoSuchQueue」がないため", true, 1},
     };

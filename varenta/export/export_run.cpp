@@ -1,0 +1,323 @@
+#include "export_run.h"
+
+#include "common/errors.h"
+#include "common/sjis.h"
+#include "common/text_file.h"
+#include "varenta/export/group_statistics.h"
+#include "varenta/export/staged_output.h"
+#include "varenta/export/subject_table.h"
+#include "varenta/export/xlsx_table.h"
+#include "varenta/shell/messages.h"
+#include "varenta/shell/subject_files.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <tuple>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <unistd.h>
+
+namespace varenta::table {
+
+const char* const kUsage =
+    "使い方: varenta-export [-o 出力.csv|出力.xlsx|-] [--encoding utf-8|utf-8-bom|shift-jis]\n"
+    "                       [--stats 統計.csv] [--items 項目.csv] データディレクトリ|解答ファイル...\n";
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool EndsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool IsXlsx(const std::string& path)
+{
+    std::string lower = path;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return EndsWith(lower, ".xlsx");
+}
+
+// A message of the system (Shift-JIS) for a UTF-8 terminal or log.
+std::string Shown(const std::string& cp932) { return sjis::ToUtf8Lenient(cp932); }
+
+std::string DescribeSubjectFailure(const std::string& basePath, const std::exception& failure)
+{
+    std::string reason;
+    if (dynamic_cast<const BadAge*>(&failure))
+        reason = "年齢（備考ファイルの2行目）が整数ではありません：" + RemarksPath(basePath);
+    else
+        reason = Shown(messages::DescribeFailure(failure));
+    return "被検者 " + basePath + " を書き出せません。" + reason;
+}
+
+std::string ColumnFailure(const std::string& basePath, const std::string& column, Encoding encoding)
+{
+    const char* name = encoding == Encoding::kShiftJis ? "Shift-JIS" : "UTF-8";
+    return "被検者 " + basePath + " を書き出せません。列 " + column + " に " + name +
+           " で表せない文字（または壊れたバイト）があります。";
+}
+
+// A bar on standard error, only when it is a terminal and the work has
+// taken more than a second; redrawn at most ten times a second.
+class ProgressBar {
+public:
+    explicit ProgressBar(std::size_t total)
+        : total_(total), start_(Clock::now()), last_(start_), terminal_(::isatty(STDERR_FILENO) == 1) {}
+    ~ProgressBar()
+    {
+        if (shown_)
+            std::fputs("\n", stderr);
+    }
+
+    void Update(std::size_t done)
+    {
+        if (!terminal_ || total_ == 0)
+            return;
+        const auto now = Clock::now();
+        if (now - start_ < std::chrono::seconds(1) || (shown_ && now - last_ < std::chrono::milliseconds(100) && done != total_))
+            return;
+        last_ = now;
+        shown_ = true;
+        constexpr int kWidth = 40;
+        const int filled = static_cast<int>(kWidth * done / total_);
+        std::string bar(static_cast<std::size_t>(filled), '#');
+        bar.append(static_cast<std::size_t>(kWidth - filled), '.');
+        std::fprintf(stderr, "\r[%s] %zu / %zu", bar.c_str(), done, total_);
+        std::fflush(stderr);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::size_t total_;
+    Clock::time_point start_, last_;
+    bool terminal_;
+    bool shown_ = false;
+};
+
+// The CSV form of the tables.
+void WriteCsv(StagedOutput& out, Encoding encoding, const std::vector<std::string>& header)
+{
+    out.Write(Preamble(encoding));
+    out.Write(CsvRecord(header));
+}
+
+std::string OptionalDecimal(const std::optional<double>& v) { return v ? Decimal(*v) : std::string(); }
+
+void WriteStatisticsCsv(StagedOutput& out, Encoding encoding, const GroupStatistics& statistics)
+{
+    WriteCsv(out, encoding, GroupStatistics::ScaleColumns());
+    for (const ScaleStatistics& s : statistics.ScaleRows())
+        out.Write(CsvRecord({s.group, s.scale, std::to_string(s.n), OptionalDecimal(s.meanRaw),
+                             OptionalDecimal(s.sdRaw), OptionalDecimal(s.meanT),
+                             OptionalDecimal(s.sdT), OptionalDecimal(s.alpha)}));
+}
+
+void WriteItemsCsv(StagedOutput& out, Encoding encoding, const GroupStatistics& statistics)
+{
+    WriteCsv(out, encoding, GroupStatistics::ItemColumns());
+    for (const ItemStatistics& s : statistics.ItemRows())
+        out.Write(CsvRecord({s.scale, std::to_string(s.item), OptionalDecimal(s.p),
+                             OptionalDecimal(s.rDrop), OptionalDecimal(s.alphaDrop)}));
+}
+
+}  // namespace
+
+std::optional<ExportOptions> ParseCommandLine(const std::vector<std::string>& args,
+                                              std::string& message)
+{
+    ExportOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& target) {
+            if (i + 1 >= args.size()) {
+                message = a + " の後に値がありません。\n";
+                return false;
+            }
+            target = args[++i];
+            return true;
+        };
+        if (a == "-o" || a == "--output") {
+            if (!value(options.output)) return std::nullopt;
+        } else if (a == "--stats") {
+            if (!value(options.statsPath)) return std::nullopt;
+        } else if (a == "--items") {
+            if (!value(options.itemsPath)) return std::nullopt;
+        } else if (a == "--encoding") {
+            std::string name;
+            if (!value(name)) return std::nullopt;
+            std::optional<Encoding> encoding = ParseEncoding(name);
+            if (!encoding) {
+                message = "文字コード " + name + " は使えません（utf-8、utf-8-bom、shift-jis）。\n";
+                return std::nullopt;
+            }
+            options.encoding = *encoding;
+        } else if (a == "--read-only") {
+            options.readOnly = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            message = "知らないオプションです：" + a + "\n";
+            return std::nullopt;
+        } else {
+            options.inputs.push_back(a);
+        }
+    }
+    if (options.inputs.empty()) {
+        message = "データディレクトリか解答ファイルを指定してください。\n";
+        return std::nullopt;
+    }
+    if (options.output.empty() && !options.readOnly) {
+        message = "出力先を -o で指定してください（標準出力は -o -）。\n";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string SubjectList::BasePath(std::size_t i) const
+{
+    const std::string& dir = directories[entries[i].directory];
+    if (dir.empty())
+        return entries[i].file;
+    return (dir == "/" ? dir : dir + "/") + entries[i].file;
+}
+
+SubjectList CollectSubjects(const std::vector<std::string>& inputs, std::ostream& errors,
+                            bool& failed)
+{
+    SubjectList list;
+    std::map<std::string, std::uint32_t> known;
+    auto add = [&](const std::string& basePath) {
+        auto [it, added] = known.try_emplace(common::DirectoryOf(basePath),
+                                             static_cast<std::uint32_t>(list.directories.size()));
+        if (added)
+            list.directories.push_back(it->first);
+        list.entries.push_back({common::FileNameOf(basePath), it->second});
+    };
+    for (const std::string& input : inputs) {
+        std::error_code ec;
+        if (fs::is_directory(input, ec)) {
+            fs::directory_iterator it(input, ec), end;
+            for (; !ec && it != end; it.increment(ec)) {
+                const std::string name = it->path().filename().string();
+                // A dangling link or an entry that vanished is no subject; it
+                // does not stop the listing.
+                std::error_code entryError;
+                if (EndsWith(name, kAnswerSuffix) && name.size() > kAnswerSuffix.size() &&
+                    it->is_regular_file(entryError))
+                    add((input == "/" ? std::string() : input) + "/" +
+                        name.substr(0, name.size() - kAnswerSuffix.size()));
+            }
+            if (ec) {
+                errors << "データディレクトリ " << input << " を読めません（" << ec.message() << "）。\n";
+                failed = true;
+            }
+        } else if (EndsWith(input, kAnswerSuffix) && common::FileExists(input)) {
+            add(input.substr(0, input.size() - kAnswerSuffix.size()));
+        } else if (common::FileExists(AnswerPath(input))) {
+            add(input);
+        } else {
+            errors << input << " はデータディレクトリでも解答ファイルでもありません。\n";
+            failed = true;
+        }
+    }
+    using Entry = SubjectList::Entry;
+    auto key = [&](const Entry& e) { return std::tie(e.file, list.directories[e.directory]); };
+    std::sort(list.entries.begin(), list.entries.end(),
+              [&](const Entry& l, const Entry& r) { return key(l) < key(r); });
+    list.entries.erase(
+        std::unique(list.entries.begin(), list.entries.end(),
+                    [&](const Entry& l, const Entry& r) { return key(l) == key(r); }),
+        list.entries.end());
+    return list;
+}
+
+int RunExport(const ExportOptions& options, std::ostream& errors)
+{
+    bool failed = false;
+    const SubjectList subjects = CollectSubjects(options.inputs, errors, failed);
+    ProgressBar progress(subjects.size());
+
+    if (options.readOnly) {
+        for (std::size_t i = 0; i < subjects.size(); ++i) {
+            try {
+                ReadSubjectFilesOnly(subjects.BasePath(i));
+            } catch (const std::exception& failure) {
+                errors << DescribeSubjectFailure(subjects.BasePath(i), failure) << "\n";
+                failed = true;
+            }
+            progress.Update(i + 1);
+        }
+        return failed ? 1 : 0;
+    }
+
+    try {
+        StagedOutput table(options.output);
+        const bool xlsx = !table.IsStandardOutput() && IsXlsx(options.output);
+        std::unique_ptr<XlsxTable> workbook;
+        if (xlsx)
+            workbook = std::make_unique<XlsxTable>(table);
+        else
+            WriteCsv(table, options.encoding, SubjectColumns());
+
+        GroupStatistics statistics;
+        std::string row;
+        for (std::size_t i = 0; i < subjects.size(); ++i) {
+            const std::string basePath = subjects.BasePath(i);
+            try {
+                Subject subject = ReadSubject(basePath);
+                if (workbook)
+                    workbook->AddSubject(subject);
+                else {
+                    row.clear();
+                    AppendCsvRow(row, subject, options.encoding);
+                    table.Write(row);
+                }
+                statistics.Add(subject);
+            } catch (const Unencodable& bad) {
+                errors << ColumnFailure(basePath, bad.column(), xlsx ? Encoding::kUtf8 : options.encoding) << "\n";
+                failed = true;
+            } catch (const common::IoError& failure) {
+                errors << DescribeSubjectFailure(basePath, failure) << "\n";
+                failed = true;
+            } catch (const common::InputError& failure) {
+                errors << DescribeSubjectFailure(basePath, failure) << "\n";
+                failed = true;
+            } catch (const BadAge& failure) {
+                errors << DescribeSubjectFailure(basePath, failure) << "\n";
+                failed = true;
+            }
+            progress.Update(i + 1);
+        }
+
+        // Every output is complete on disk before the first replaces its
+        // old file.
+        std::unique_ptr<StagedOutput> stats, items;
+        if (!options.statsPath.empty()) {
+            stats = std::make_unique<StagedOutput>(options.statsPath);
+            WriteStatisticsCsv(*stats, options.encoding, statistics);
+        }
+        if (!options.itemsPath.empty()) {
+            items = std::make_unique<StagedOutput>(options.itemsPath);
+            WriteItemsCsv(*items, options.encoding, statistics);
+        }
+        if (workbook)
+            workbook->Close(statistics);
+        table.Commit();
+        if (stats)
+            stats->Commit();
+        if (items)
+            items->Commit();
+    } catch (const common::IoError& failure) {
+        errors << Shown(messages::DescribeFailure(failure)) << "\n"
+               << "書き出しを中止しました。出力ファイルは元のままです。\n";
+        return 1;
+    }
+    return failed ? 1 : 0;
+}
+
+}  // namespace varenta::table

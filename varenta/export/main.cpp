@@ -1,0 +1,19 @@
+// varenta-export: research export of subject files (see README).
+#include "varenta/export/export_run.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string message;
+    std::optional<varenta::table::ExportOptions> options =
+        varenta::table::ParseCommandLine(args, message);
+    if (!options) {
+        std::cerr << message << varenta::table::kUsage;
+        return 2;
+    }
+    return varenta::table::RunExport(*options, std::cerr);
+}
