@@ -12,6 +12,7 @@
 #include "common/text_file.h"
 #include "sheetrun/process.h"
 #include "sheetrun/settings.h"
+#include "varenta/shell/forms/desktop.h"
 #include "sheetrun_form.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     varenta::RunState state;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sheetrun"));
+    varenta::forms::desktop::UseUiFont();
 
     const std::string dir = common::ExecutableDirectory();
     sheetrun::forms::ProgramPaths paths;

@@ -4,6 +4,7 @@
 #include "common/sjis.h"
 #include "sheetrun/messages.h"
 #include "sheetrun/process.h"
+#include "varenta/shell/forms/desktop.h"
 #include "varenta/shell/forms/qt_text.h"
 #include "varenta/shell/settings.h"
 
@@ -130,6 +131,7 @@ void TfrmSheetrun::ShowMessage(const std::string& sjisText)
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, isVisible() ? this : nullptr);
+    varenta::forms::desktop::FitCaption(box);
     box.exec();
 }
 

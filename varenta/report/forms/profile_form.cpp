@@ -5,6 +5,7 @@
 #include "form_support.h"
 #include "profile_layout.h"
 #include "varenta/report/report_channel.h"
+#include "varenta/shell/forms/desktop.h"
 #include "varenta/shell/forms/qt_text.h"
 #include "varenta/shell/messages.h"
 
@@ -37,6 +38,7 @@ TfrmProfile::TfrmProfile(RunState& state, QWidget* parent)
       state_(state)
 {
     setObjectName("frmProfile");
+    desktop::WithoutWindowButtons(*this);
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Timer1 = new QTimer(this);

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/text_file.h"
+#include "desktop.h"
 #include "qt_text.h"
 #include "varenta/administration/forms/administration_forms.h"
 #include "varenta/report/forms/report_forms.h"
@@ -65,8 +66,7 @@ TfrmMain::TfrmMain(RunState& state, ProgramSetup setup, QWidget* parent)
     btnPrinterSetup = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                                       QStringLiteral("プリンタの設定"), this);
     btnPrinterSetup->setObjectName("btnPrinterSetup");
-    btnHelp = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton),
-                              QStringLiteral("ヘルプ"), this);
+    btnHelp = new QPushButton(desktop::HelpIcon(*style()), QStringLiteral("ヘルプ"), this);
     btnHelp->setObjectName("btnHelp");
 
     auto* nameRow = new QHBoxLayout;
@@ -247,6 +247,7 @@ void TfrmMain::ShowMessage(const std::string& text)
     }
     QMessageBox box(QMessageBox::NoIcon, AppCaption(), FromSjis(text), QMessageBox::Ok,
                     isVisible() ? this : nullptr);
+    desktop::FitCaption(box);
     box.exec();
 }
 
