@@ -339,6 +339,14 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc == 4 && QByteArray(argv[1]) == "--frames") {
+        // A film of the screen: N pictures as fast as they can be taken.
+        const int frames = QByteArray(argv[2]).toInt();
+        for (int i = 0; i < frames; ++i)
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QString::fromLocal8Bit(argv[3]) + QString::asprintf("%03d.png", i));
+        return 0;
+    }
     if (argc == 3 && QByteArray(argv[1]) == "--grab") {
         QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
         return screen.save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
