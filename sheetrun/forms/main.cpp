@@ -14,6 +14,7 @@
 #include "common/text_file.h"
 #include "sheetrun/process.h"
 #include "sheetrun/settings.h"
+#include "varenta/shell/forms/desktop.h"
 #include "sheetrun_form.h"
 #include "varenta/shell/forms/qt_setup.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sheetrun"));
     varenta::forms::InstallQtJapanese(app);
+    varenta::forms::desktop::UseUiFont();
 
     const std::string dir = common::ExecutableDirectory();
     sheetrun::forms::ProgramPaths paths;

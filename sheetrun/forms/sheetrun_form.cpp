@@ -5,6 +5,7 @@
 #include "sheetrun/messages.h"
 #include "sheetrun/process.h"
 #include "varenta/shell/forms/qt_setup.h"
+#include "varenta/shell/forms/desktop.h"
 #include "varenta/shell/forms/qt_text.h"
 #include "varenta/shell/settings.h"
 
@@ -138,6 +139,7 @@ void TfrmSheetrun::ShowMessage(const std::string& sjisText)
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, isVisible() ? this : nullptr);
     if (running_)
         QApplication::setOverrideCursor(Qt::ArrowCursor);
+    varenta::forms::desktop::FitCaption(box);
     box.exec();
     if (running_)
         QApplication::restoreOverrideCursor();

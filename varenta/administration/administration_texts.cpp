@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/sjis.h"
+#include "varenta/shell/run_state.h"
 
 #include <array>
 
@@ -60,6 +61,13 @@ std::string UnstorableFieldMessage(int line)
         throw common::InternalError("record line " + std::to_string(line) + " outside 1..10");
     return sjis::FromUtf8(std::string("「") + names[static_cast<std::size_t>(line - 1)] +
                           "」に使えない文字があります。別の文字で入力してください");
+}
+
+std::string ProgressText(const ItemView& view)
+{
+    if (view.repeatPass)
+        return sjis::FromUtf8("もう一度：残り " + std::to_string(view.itemsLeft) + " 問");
+    return std::to_string(view.item) + " / " + std::to_string(kItemCount);
 }
 
 }  // namespace varenta::texts

@@ -4,6 +4,8 @@
 // Multi-line messages keep the separators the forms expect: CR LF in the
 // end texts and the interruption question, LF CR in the undecided-answers
 // message.
+#include "varenta/administration/questionnaire_ui.h"
+
 #include <string>
 
 namespace varenta::texts {
@@ -36,5 +38,9 @@ const std::string& ChooseSexMessage();    // 男性か女性か、選択して�
 // The record field of the given remarks line (1..10) holds a character that
 // Shift-JIS cannot store.
 std::string UnstorableFieldMessage(int line);
+
+// The item form's progress: "12 / 70" in the first pass; in the repeat pass
+// how many undecided items are left, the one on screen included.
+std::string ProgressText(const ItemView& view);
 
 }  // namespace varenta::texts

@@ -5,6 +5,8 @@
 #include "varenta/shell/messages.h"
 #include "varenta/shell/subject_files.h"
 
+#include <algorithm>
+
 namespace varenta {
 
 Questionnaire::Questionnaire(RunState& state, QuestionnaireUi& ui,
@@ -39,6 +41,7 @@ void Questionnaire::AdministerQuestionnaire()
 
     CheckUndecided();
     interruptEnabled_ = false;
+    repeating_ = true;
 
     // Repeat pass over the items still undecided; answered ones are skipped,
     // so 戻る brings back the previous item only when it is undecided too.
@@ -64,6 +67,9 @@ void Questionnaire::ShowItem()
     view.rows = BreakItemRows(state_.ItemText, state_.CurrentItem);
     view.backEnabled = backEnabled_;
     view.interruptEnabled = interruptEnabled_;
+    view.repeatPass = repeating_;
+    if (repeating_)
+        view.itemsLeft = UndecidedFrom(state_, state_.CurrentItem);
     for (;;) {
         int answer = 0;
         switch (ui_.ShowItem(view)) {
@@ -106,14 +112,19 @@ void Questionnaire::interrupt()
     finish();
 }
 
+int UndecidedFrom(const RunState& state, int first)
+{
+    int undecided = 0;
+    for (int item = std::max(first, 1); item <= kItemCount; ++item)
+        if (state.Answers[item] == 0)
+            ++undecided;
+    return undecided;
+}
+
 void Questionnaire::CheckUndecided()
 {
     state_.SaveCount = kItemCount;
-    int undecided = 0;
-    for (int answer : state_.Answers)
-        if (answer == 0)
-            ++undecided;
-    if (undecided >= kUndecidedWarningCount)
+    if (UndecidedFrom(state_, 1) >= kUndecidedWarningCount)
         ui_.ShowMessage(texts::UndecidedMessage());
 }
 

@@ -58,8 +58,12 @@ private:
     std::vector<std::string> items_;
     bool backEnabled_ = false;       // 戻る: off until the first answer
     bool interruptEnabled_ = true;   // 中断: first pass only
+    bool repeating_ = false;         // in the repeat pass of undecided items
     bool ended_ = false;
 };
+
+// How many of the items first..70 are answered "？" (or not at all).
+int UndecidedFrom(const RunState& state, int first);
 
 // Writes the answer file (Sex, then Answers 1..SaveCount) and returns the
 // text of the end message: the complete text when SaveCount is 70, the

@@ -23,6 +23,11 @@ struct ItemView {
     ItemRows rows;
     bool backEnabled = false;
     bool interruptEnabled = true;
+    // Where the subject stands: in the first pass the item's number out of
+    // 70; in the repeat pass how many undecided items are left, the one on
+    // screen included.
+    bool repeatPass = false;
+    int itemsLeft = 0;
 };
 
 class QuestionnaireUi {

@@ -1,6 +1,7 @@
 #include "blank_form.h"
 
 #include "form_frame.h"
+#include "varenta/shell/forms/desktop.h"
 #include "varenta/shell/forms/qt_text.h"
 
 #include <QCloseEvent>
@@ -11,6 +12,7 @@ TfrmBlank::TfrmBlank(const FormGeometry& geometry, QWidget* parent)
     : QWidget(parent, admin::WindowWithoutCloseBox())
 {
     setObjectName("frmBlank");
+    desktop::WithoutWindowButtons(*this);
     setWindowTitle(AppCaption());
     admin::PlaceFromFormSettings(*this, geometry);
 }

@@ -1,6 +1,7 @@
 #include "end_message_form.h"
 
 #include "form_frame.h"
+#include "varenta/shell/forms/desktop.h"
 #include "varenta/shell/forms/qt_text.h"
 
 #include <QLabel>
@@ -11,6 +12,7 @@ namespace varenta::forms {
 TfrmEndMessage::TfrmEndMessage(QWidget* parent) : QDialog(parent, admin::DialogWithoutCloseBox())
 {
     setObjectName("frmEndMessage");
+    desktop::WithoutWindowButtons(*this);
     setWindowTitle(AppCaption());
     setFont(admin::GothicFont(admin::kReadingFontPixels));
     Label1 = new QLabel(this);

@@ -1,5 +1,6 @@
 #include "form_frame.h"
 
+#include "varenta/shell/forms/desktop.h"
 #include "varenta/shell/forms/qt_text.h"
 
 #include <QDialog>
@@ -55,13 +56,12 @@ QFont japaneseFont(const QStringList& families, QFont::StyleHint hint, int pixel
 
 QFont GothicFont(int pixelSize)
 {
-    return japaneseFont({QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック")},
-                        QFont::SansSerif, pixelSize);
+    return desktop::UiFont(pixelSize);
 }
 
 QFont MinchoFont(int pixelSize)
 {
-    return japaneseFont({QStringLiteral("IPAMincho"), QStringLiteral("IPA明朝")}, QFont::Serif,
+    return japaneseFont({QStringLiteral("IPAPMincho"), QStringLiteral("IPA P明朝")}, QFont::Serif,
                         pixelSize);
 }
 
@@ -84,6 +84,7 @@ void ShowMessageBox(QWidget* parent, const std::string& sjisText)
 {
     QMessageBox box(QMessageBox::NoIcon, AppCaption(), FromSjis(sjisText), QMessageBox::Ok,
                     parent);
+    desktop::FitCaption(box);
     box.exec();
 }
 
@@ -93,6 +94,7 @@ bool AskOkCancel(QWidget* parent, const std::string& sjisText)
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
+    desktop::FitCaption(box);
     return box.exec() == QMessageBox::Ok;
 }
 

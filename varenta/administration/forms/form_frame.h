@@ -17,6 +17,8 @@ class QWidget;
 namespace varenta::forms::admin {
 
 // A title bar without close box or system menu, for a dialog or a window.
+// The form's constructor also calls desktop::WithoutWindowButtons, so that
+// the window manager offers no close, minimise or maximise either.
 Qt::WindowFlags DialogWithoutCloseBox();
 Qt::WindowFlags WindowWithoutCloseBox();
 
@@ -25,7 +27,9 @@ Qt::WindowFlags WindowWithoutCloseBox();
 void PlaceFromFormSettings(QWidget& form, const FormGeometry& geometry);
 void CentreOnScreen(QWidget& form);
 
-// The forms' own font, and the Mincho font of the instructions and items.
+// The forms' own font (the program's proportional gothic), and the Mincho
+// font of the instructions and items, both proportional: nothing on these
+// forms stands in columns.
 QFont GothicFont(int pixelSize);
 QFont MinchoFont(int pixelSize);
 inline constexpr int kFormFontPixels = 14;

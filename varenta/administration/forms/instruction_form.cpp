@@ -2,6 +2,7 @@
 
 #include "form_frame.h"
 #include "varenta/administration/administration_texts.h"
+#include "varenta/shell/forms/desktop.h"
 #include "varenta/shell/forms/qt_text.h"
 
 #include <QLabel>
@@ -14,6 +15,7 @@ TfrmInstruction::TfrmInstruction(const FormGeometry& geometry, QWidget* parent)
 {
     static_assert(texts::kInstructionLines == 7);
     setObjectName("frmInstruction");
+    desktop::WithoutWindowButtons(*this);
     setWindowTitle(AppCaption());
     setFont(admin::GothicFont(admin::kFormFontPixels));
 

@@ -1,6 +1,7 @@
 #include "new_file_form.h"
 
 #include "form_frame.h"
+#include "varenta/shell/forms/desktop.h"
 #include "varenta/shell/forms/qt_text.h"
 
 #include <QButtonGroup>
@@ -14,6 +15,7 @@ namespace varenta::forms {
 TfrmNewFile::TfrmNewFile(QWidget* parent) : QDialog(parent, admin::DialogWithoutCloseBox())
 {
     setObjectName("frmNewFile");
+    desktop::WithoutWindowButtons(*this);
     setWindowTitle(AppCaption());
     setFont(admin::GothicFont(admin::kFormFontPixels));
 

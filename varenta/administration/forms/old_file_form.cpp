@@ -1,6 +1,7 @@
 #include "old_file_form.h"
 
 #include "form_frame.h"
+#include "varenta/shell/forms/desktop.h"
 #include "varenta/shell/forms/qt_text.h"
 
 #include <QLabel>
@@ -12,6 +13,7 @@ namespace varenta::forms {
 TfrmOldFile::TfrmOldFile(QWidget* parent) : QDialog(parent, admin::DialogWithoutCloseBox())
 {
     setObjectName("frmOldFile");
+    desktop::WithoutWindowButtons(*this);
     setWindowTitle(AppCaption());
     setFont(admin::GothicFont(admin::kFormFontPixels));
     Label1 = new QLabel(QStringLiteral("ファイルがありました！"), this);

@@ -1,6 +1,8 @@
 #include "presentation_form.h"
 
 #include "form_frame.h"
+#include "varenta/administration/administration_texts.h"
+#include "varenta/shell/forms/desktop.h"
 #include "varenta/shell/forms/qt_text.h"
 
 #include <QHBoxLayout>
@@ -17,6 +19,7 @@ TfrmPresentation::TfrmPresentation(const FormGeometry& geometry, QWidget* parent
     : QDialog(parent, admin::DialogWithoutCloseBox())
 {
     setObjectName("frmPresentation");
+    desktop::WithoutWindowButtons(*this);
     setWindowTitle(AppCaption());
     setFont(admin::GothicFont(admin::kFormFontPixels));
 
@@ -30,6 +33,9 @@ TfrmPresentation::TfrmPresentation(const FormGeometry& geometry, QWidget* parent
     Label1 = makeRow("Label1");
     Label2 = makeRow("Label2");
     Label3 = makeRow("Label3");
+    lblProgress = new QLabel(this);
+    lblProgress->setObjectName("lblProgress");
+    lblProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto makeButton = [this](QStyle::StandardPixmap icon, const QString& text, const char* name,
                              ItemChoice choice) {
@@ -45,8 +51,10 @@ TfrmPresentation::TfrmPresentation(const FormGeometry& geometry, QWidget* parent
                         ItemChoice::Yes);
     btnNo = makeButton(QStyle::SP_DialogNoButton, QStringLiteral("いいえ(&N)"), "btnNo",
                        ItemChoice::No);
+    // The caption is the key that answers it: "?" typed in either width.
     btnQuestion = makeButton(QStyle::SP_MessageBoxQuestion, QStringLiteral("？"), "btnQuestion",
                              ItemChoice::Undecided);
+    btnQuestion->setToolTip(QStringLiteral("？キーでも選べます"));
     btnBack = makeButton(QStyle::SP_BrowserReload, QStringLiteral("戻る"), "btnBack",
                          ItemChoice::Back);
     btnCancel = makeButton(QStyle::SP_DialogCancelButton, QStringLiteral("中断"), "btnCancel",
@@ -54,10 +62,13 @@ TfrmPresentation::TfrmPresentation(const FormGeometry& geometry, QWidget* parent
     btnBack->setEnabled(false);
 
     // Y and N alone, as in the standard Yes/No buttons; Alt+Y and Alt+N come
-    // with the captions' accelerators.
+    // with the captions' accelerators. A key held down answers the item on
+    // screen once: its repeats must not answer the items after it.
     auto* yesKey = new QShortcut(QKeySequence(Qt::Key_Y), this);
+    yesKey->setAutoRepeat(false);
     connect(yesKey, &QShortcut::activated, btnYes, &QPushButton::click);
     auto* noKey = new QShortcut(QKeySequence(Qt::Key_N), this);
+    noKey->setAutoRepeat(false);
     connect(noKey, &QShortcut::activated, btnNo, &QPushButton::click);
 
     auto* rows = new QVBoxLayout;
@@ -72,6 +83,7 @@ TfrmPresentation::TfrmPresentation(const FormGeometry& geometry, QWidget* parent
     buttons->addWidget(btnBack);
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblProgress);
     layout->addStretch(1);
     layout->addLayout(rows);
     layout->addStretch(1);
@@ -85,6 +97,7 @@ ItemChoice TfrmPresentation::Present(const ItemView& view)
     Label1->setText(FromSjis(view.rows[0]));
     Label2->setText(FromSjis(view.rows[1]));
     Label3->setText(FromSjis(view.rows[2]));
+    lblProgress->setText(FromSjis(texts::ProgressText(view)));
     btnBack->setEnabled(view.backEnabled);
     btnCancel->setEnabled(view.interruptEnabled);
     choice_ = ItemChoice::Undecided;
@@ -98,10 +111,26 @@ void TfrmPresentation::choose(ItemChoice choice)
     accept();
 }
 
+bool TfrmPresentation::IsQuestionKey(const QKeyEvent& event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    // The key code is enough with Alt, which may leave the text empty; the
+    // full-width "？" only comes as text.
+    return event.key() == Qt::Key_Question || event.text() == QStringLiteral("?") ||
+           event.text() == QStringLiteral("？");
+}
+
 void TfrmPresentation::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
+        return;
+    }
+    if (IsQuestionKey(*event)) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            btnQuestion->click();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -4,8 +4,10 @@
 //
 // The form only reports which button was pressed; what the button does to
 // the answers is the questionnaire's business. Keyboard: Y and N (also with
-// Alt) answer yes and no; Space presses the focused button; Enter and Escape
-// do nothing, so that no item is answered or left by accident.
+// Alt) answer yes and no, "?" (half-width or full-width, also with Alt)
+// answers "？"; Space presses the focused button; Enter and Escape do
+// nothing, so that no item is answered or left by accident. lblProgress
+// tells the subject how far along they are.
 #include "varenta/administration/questionnaire_ui.h"
 #include "varenta/shell/run_state.h"
 
@@ -27,6 +29,7 @@ public:
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
+    QLabel* lblProgress = nullptr;
     QPushButton* btnYes = nullptr;
     QPushButton* btnNo = nullptr;
     QPushButton* btnQuestion = nullptr;
@@ -42,6 +45,7 @@ protected:
 
 private:
     void choose(ItemChoice choice);
+    static bool IsQuestionKey(const QKeyEvent& event);
 
     ItemChoice choice_ = ItemChoice::Undecided;
 };

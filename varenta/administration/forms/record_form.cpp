@@ -3,6 +3,7 @@
 #include "form_frame.h"
 #include "varenta/administration/administration_texts.h"
 #include "varenta/administration/subject_record.h"
+#include "varenta/shell/forms/desktop.h"
 #include "varenta/shell/forms/qt_text.h"
 #include "varenta/shell/subject_files.h"
 
@@ -40,6 +41,7 @@ TfrmRecFile::TfrmRecFile(RunState& state, QWidget* parent)
     : QDialog(parent, admin::DialogWithoutCloseBox()), state_(state)
 {
     setObjectName("frmRecFile");
+    desktop::WithoutWindowButtons(*this);
     setWindowTitle(AppCaption());
     setFont(admin::GothicFont(admin::kFormFontPixels));
 

@@ -332,6 +332,45 @@ TEST_F(QuestionnaireTest, TooShortItemListIsRefusedBeforeAnythingIsShown)
     EXPECT_TRUE(subject.shown.empty());
 }
 
+TEST_F(QuestionnaireTest, RepeatPassCountsTheUndecidedItemsLeftWithTheOneOnScreen)
+{
+    // 5, 6 and 9 undecided. In the repeat pass 5 is answered "？" again and 6
+    // steps back to it, so the count goes up again.
+    const std::set<int> undecided{5, 6, 9};
+    subject.script = [&](const ItemView& v, int earlier) {
+        if (earlier == 0)
+            return undecided.count(v.item) ? ItemChoice::Undecided : ItemChoice::Yes;
+        if (v.item == 5 && earlier == 1)
+            return ItemChoice::Undecided;
+        if (v.item == 6 && earlier == 1)
+            return ItemChoice::Back;
+        return ItemChoice::No;
+    };
+    Run();
+
+    ASSERT_EQ(subject.shown.size(), 75u);
+    for (std::size_t i = 0; i < 70; ++i)
+        EXPECT_FALSE(subject.shown[i].repeatPass) << "showing " << i;
+    std::vector<std::pair<int, int>> repeat;  // item, items left
+    for (std::size_t i = 70; i < subject.shown.size(); ++i) {
+        EXPECT_TRUE(subject.shown[i].repeatPass);
+        repeat.emplace_back(subject.shown[i].item, subject.shown[i].itemsLeft);
+    }
+    EXPECT_EQ(repeat, (std::vector<std::pair<int, int>>{{5, 3}, {6, 2}, {5, 3}, {6, 2}, {9, 1}}));
+}
+
+TEST(AdministrationTexts, ProgressOfTheItemForm)
+{
+    ItemView first;
+    first.item = 7;
+    EXPECT_EQ(texts::ProgressText(first), "7 / 70");
+    ItemView repeat;
+    repeat.item = 40;
+    repeat.repeatPass = true;
+    repeat.itemsLeft = 3;
+    EXPECT_EQ(texts::ProgressText(repeat), sjis::FromUtf8("もう一度：残り 3 問"));
+}
+
 TEST(AdministrationTexts, HaveTheirSizesAndSeparators)
 {
     const std::size_t sizes[] = {54, 54, 56, 56, 52, 50, 50};

@@ -1,5 +1,6 @@
 #include "form_support.h"
 
+#include "varenta/shell/forms/desktop.h"
 #include "varenta/shell/forms/qt_text.h"
 
 #include <QMessageBox>
@@ -25,6 +26,7 @@ void ShowMessageBox(QWidget* parent, const std::string& sjisText)
 {
     QMessageBox box(QMessageBox::NoIcon, AppCaption(), FromSjis(sjisText), QMessageBox::Ok,
                     parent);
+    desktop::FitCaption(box);
     box.exec();
 }
 

@@ -6,6 +6,7 @@
 #include "varenta/printing/profile_drawing.h"
 #include "varenta/printing/profile_layout.h"
 #include "varenta/report/report_channel.h"
+#include "varenta/shell/forms/desktop.h"
 #include "varenta/shell/forms/qt_text.h"
 #include "varenta/shell/messages.h"
 
@@ -33,6 +34,7 @@ TfrmProfile::TfrmProfile(RunState& state, QWidget* parent)
       state_(state)
 {
     setObjectName("frmProfile");
+    desktop::WithoutWindowButtons(*this);
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Timer1 = new QTimer(this);

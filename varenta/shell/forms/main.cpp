@@ -1,6 +1,7 @@
 // varenta: the questionnaire program. No command-line arguments are used;
 // a hand-off file "CARD.$$$" in the current directory starts a run by itself.
 #include "common/text_file.h"
+#include "desktop.h"
 #include "main_form.h"
 #include "qt_setup.h"
 #include "varenta/report/forms/report_forms.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varenta"));
     varenta::forms::InstallQtJapanese(app);
+    varenta::forms::desktop::UseUiFont();
 
     const std::string dir = common::ExecutableDirectory();
     varenta::forms::ProgramSetup setup;

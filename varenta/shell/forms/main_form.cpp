@@ -4,6 +4,7 @@
 #include "common/ini_file.h"
 #include "common/text_file.h"
 #include "qt_setup.h"
+#include "desktop.h"
 #include "qt_text.h"
 #include "varenta/administration/forms/administration_forms.h"
 #include "varenta/report/forms/report_forms.h"
@@ -69,8 +70,7 @@ TfrmMain::TfrmMain(RunState& state, ProgramSetup setup, QWidget* parent)
     btnPrinterSetup = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                                       QStringLiteral("プリンタの設定"), this);
     btnPrinterSetup->setObjectName("btnPrinterSetup");
-    btnHelp = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton),
-                              QStringLiteral("ヘルプ"), this);
+    btnHelp = new QPushButton(desktop::HelpIcon(*style()), QStringLiteral("ヘルプ"), this);
     btnHelp->setObjectName("btnHelp");
 
     auto* nameRow = new QHBoxLayout;
@@ -271,6 +271,7 @@ void TfrmMain::ShowMessage(const std::string& text)
     }
     QMessageBox box(QMessageBox::NoIcon, AppCaption(), FromSjis(text), QMessageBox::Ok,
                     isVisible() ? this : nullptr);
+    desktop::FitCaption(box);
     box.exec();
 }
 

@@ -1,0 +1,373 @@
+// form-gallery: shows every form of varenta and sheetrun once, with the
+// contents an examiner or subject sees, and saves a picture of each as it
+// stands on the screen (window manager frame included). Meant for a real X
+// display with a window manager (scripts/screenshots starts Xvfb and one).
+//
+//   form-gallery OUTDIR SAMPLEDIR
+//   form-gallery --grab FILE     saves the whole screen as it is now
+//
+// The forms run through their real entry points; a driver answers each
+// modal window once its picture is taken. The subject files live in a
+// temporary directory; varenta.TXT is read beside this executable and the
+// sample subject from data/sample of the source tree.
+#include "common/sjis.h"
+#include "common/text_file.h"
+#include "sheetrun/card.h"
+#include "sheetrun/card_image.h"
+#include "sheetrun/forms/sheetrun_form.h"
+#include "varenta/administration/forms/administration_forms.h"
+#include "varenta/administration/forms/end_message_form.h"
+#include "varenta/administration/forms/instruction_form.h"
+#include "varenta/administration/forms/new_file_form.h"
+#include "varenta/administration/forms/presentation_form.h"
+#include "varenta/administration/forms/record_form.h"
+#include "varenta/administration/subject_record.h"
+#include "varenta/shell/forms/desktop.h"
+#include "varenta/shell/forms/main_form.h"
+#include "varenta/shell/forms/qt_text.h"
+#include "varenta/shell/subject_files.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+using namespace varenta;
+using namespace varenta::forms;
+
+QString g_out;
+int g_shots = 0;
+int g_failures = 0;
+
+// Lets the window manager map and frame the window, then saves the screen
+// area of the frame.
+void Shoot(QWidget* window, const QString& name)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 400)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QRect frame = window->frameGeometry();
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    frame = frame.intersected(screen->geometry());
+    QPixmap picture = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QString path = g_out + "/" + name + ".png";
+    if (picture.isNull() || !picture.save(path)) {
+        std::fprintf(stderr, "form-gallery: could not save %s\n", qPrintable(path));
+        ++g_failures;
+        return;
+    }
+    ++g_shots;
+    std::printf("%s\n", qPrintable(path));
+}
+
+// Hands every modal window, once per showing, to the handler of the stage
+// running now; the handler takes the picture and presses a button.
+class ModalDriver {
+public:
+    using Handler = std::function<void(QWidget* modal, int showing)>;
+
+    ModalDriver()
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        timer_.start();
+    }
+
+    void Handle(Handler handler) { handler_ = std::move(handler); }
+
+    // Presses the button once control is back in the event loop; the
+    // window's next showing (the item form comes back for the next item)
+    // goes to the handler again.
+    void Press(QAbstractButton* button)
+    {
+        QPointer<QAbstractButton> guarded(button);
+        QTimer::singleShot(0, [this, guarded] {
+            if (guarded)
+                guarded->click();
+            current_ = nullptr;
+        });
+    }
+
+private:
+    void tick()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) {
+            current_ = nullptr;
+            return;
+        }
+        if (modal == current_)
+            return;
+        current_ = modal;
+        QWindow* window = modal->windowHandle();
+        if (!window || !window->isExposed()) {
+            current_ = nullptr;  // again on the next tick
+            return;
+        }
+        const int showing = ++showings_[modal];
+        if (handler_)
+            handler_(modal, showing);
+    }
+
+    QTimer timer_;
+    Handler handler_;
+    QPointer<QWidget> current_;
+    std::map<QWidget*, int> showings_;
+};
+
+std::string Sjis(const char* utf8) { return sjis::FromUtf8(utf8); }
+
+void Registration(ModalDriver& driver, const QString& dir)
+{
+    RunState state;
+    state.BasePath = (dir + "/taro").toStdString();
+    driver.Handle([&](QWidget* modal, int) {
+        if (auto* form = qobject_cast<TfrmNewFile*>(modal)) {
+            Shoot(form, "new-file");
+            form->MaleOrFemale->findChildren<QRadioButton*>().at(0)->setChecked(true);
+            driver.Press(form->btnOK);
+        }
+    });
+    state.Sex = AskSex(state, nullptr);
+
+    driver.Handle([&](QWidget* modal, int) { Shoot(modal, "existing-file"); });
+    ShowOldFileNotice(state, nullptr);
+
+    const char* record[] = {"山田太郎", "", "2026/12/12", "鈴木", "東京都",
+                            "大学卒", "会社員", "未婚", "兄1人", "なし"};
+    for (int line = 1; line <= kRemarkLines; ++line)
+        state.Remarks[line] = Sjis(record[line - 1]);
+    driver.Handle([&](QWidget* modal, int showing) {
+        if (auto* form = qobject_cast<TfrmRecFile*>(modal)) {
+            if (showing == 1) {
+                Shoot(form, "record");
+                driver.Press(form->btnOK);  // the age is missing
+            } else {
+                form->Edit(kAgeLine)->setText(QStringLiteral("35"));
+                driver.Press(form->btnOK);
+            }
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            Shoot(box, "record-message");
+            driver.Press(box->button(QMessageBox::Ok));
+        }
+    });
+    while (state.Age < 0)
+        ShowRecordForm(state, nullptr);
+}
+
+void Questionnaire(ModalDriver& driver, const QString& dir, const std::vector<std::string>& items)
+{
+    // A complete administration with five "？" answers.
+    RunState state;
+    state.BasePath = (dir + "/hanako").toStdString();
+    state.Sex = "FEMALE";
+    const std::set<int> undecided{4, 9, 23, 41, 60};
+    bool shotFirst = false, shotBack = false, shotRepeat = false;
+    driver.Handle([&](QWidget* modal, int) {
+        if (auto* form = qobject_cast<TfrmInstruction*>(modal)) {
+            Shoot(form, "instruction");
+            driver.Press(form->BitBtn1);
+        } else if (auto* form = qobject_cast<TfrmPresentation*>(modal)) {
+            const bool repeat = form->lblProgress->text().contains(QStringLiteral("残り"));
+            if (!shotFirst) {
+                shotFirst = true;
+                Shoot(form, "item-first");
+            } else if (!shotBack && form->btnBack->isEnabled() && state.CurrentItem == 12) {
+                shotBack = true;
+                Shoot(form, "item-12");
+            } else if (repeat && !shotRepeat) {
+                shotRepeat = true;
+                Shoot(form, "item-repeat");
+            }
+            driver.Press(!repeat && undecided.count(state.CurrentItem) ? form->btnQuestion
+                                                                               : form->btnYes);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            Shoot(box, "undecided-message");
+            driver.Press(box->button(QMessageBox::Ok));
+        } else if (auto* form = qobject_cast<TfrmEndMessage*>(modal)) {
+            Shoot(form, "end-complete");
+            driver.Press(form->BitBtn1);
+        }
+    });
+    AdministerQuestionnaire(state, items, nullptr);
+
+    // An interruption at item 3, confirmed.
+    RunState interrupted;
+    interrupted.BasePath = (dir + "/jiro").toStdString();
+    interrupted.Sex = "MALE";
+    driver.Handle([&](QWidget* modal, int) {
+        if (auto* form = qobject_cast<TfrmInstruction*>(modal)) {
+            driver.Press(form->BitBtn1);
+        } else if (auto* form = qobject_cast<TfrmPresentation*>(modal)) {
+            driver.Press(interrupted.CurrentItem == 3 ? form->btnCancel : form->btnYes);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            Shoot(box, "interruption-question");
+            driver.Press(box->button(QMessageBox::Ok));
+        } else if (auto* form = qobject_cast<TfrmEndMessage*>(modal)) {
+            Shoot(form, "end-interrupted");
+            driver.Press(form->BitBtn1);
+        }
+    });
+    AdministerQuestionnaire(interrupted, items, nullptr);
+}
+
+// The main form idle, its help message, then a hand-off run of the sample
+// subject to the preview: graphic profile and preview window.
+void MainAndReport(ModalDriver& driver, const QString& dir, const std::string& binDir,
+                   const QString& sampleDir)
+{
+    const std::string config = (dir + "/varenta.ini").toStdString();
+    {
+        common::WriteFileAtomically(config, Sjis("[Setup]\r\ndirectory=\r\ngraphic=ON\r\nconnect=OFF\r\n"));
+        RunState state;
+        ProgramSetup setup;
+        setup.configFile = config;
+        setup.itemFile = binDir + "/varenta.TXT";
+        setup.helpFile = (dir + "/MAIN.HLP").toStdString();
+        setup.handOffFile = (dir + "/no-CARD.$$$").toStdString();
+        TfrmMain form(state, setup);
+        form.show();
+        Shoot(&form, "main");
+        driver.Handle([&](QWidget* modal, int) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                Shoot(box, "main-help-message");
+                driver.Press(box->button(QMessageBox::Ok));
+            }
+        });
+        form.btnHelpClick();
+        form.hide();
+    }
+
+    for (const char* suffix : {".VRT", ".REM"})
+        QFile::copy(sampleDir + "/sample01" + suffix, dir + "/sample01" + suffix);
+    common::WriteFileAtomically((dir + "/CARD.$$$").toStdString(), (dir + "/sample01\r\n1\r\n").toStdString());
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(dir);  // the work files of the report are made here
+    {
+        RunState state;
+        ProgramSetup setup;
+        setup.configFile = config;
+        setup.itemFile = binDir + "/varenta.TXT";
+        setup.handOffFile = (dir + "/CARD.$$$").toStdString();
+        TfrmMain form(state, setup);
+        bool ended = false;
+        QObject::connect(&form, &TfrmMain::ProgramEnds, [&] { ended = true; });
+        driver.Handle([&](QWidget* modal, int) {
+            if (modal->objectName() == QLatin1String("frmProfile")) {
+                Shoot(modal, "profile");  // closes itself
+            } else if (modal->objectName() == QLatin1String("frmPrintImage")) {
+                Shoot(modal, "preview");
+                QTimer::singleShot(0, modal, &QWidget::close);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                Shoot(box, "report-message");
+                driver.Press(box->button(QMessageBox::Ok));
+            }
+        });
+        form.show();
+        while (!ended)
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    QDir::setCurrent(previousDir);
+}
+
+void Sheetrun(ModalDriver& driver, const QString& dir)
+{
+    RunState state;
+    sheetrun::forms::ProgramPaths paths;
+    paths.varentaConfig = (dir + "/missing/varenta.ini").toStdString();
+    paths.ownConfig = (dir + "/sheetrun.ini").toStdString();
+    paths.handOffFile = (dir + "/CARD.$$$").toStdString();
+    paths.varentaProgram = "/nonexistent/varenta";
+    driver.Handle([&](QWidget* modal, int) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            Shoot(box, "sheetrun-message");
+            driver.Press(box->button(QMessageBox::Ok));
+        }
+    });
+    // The missing varenta.ini is reported while the window is made.
+    sheetrun::forms::TfrmSheetrun form(state, paths, false);
+    form.show();
+    Shoot(&form, "sheetrun");
+
+    // A card as the reader delivers it: file number 101, age 35, male,
+    // answers alternating.
+    std::uint8_t buffer[sheetrun::kCardBytes] = {};
+    auto mark = [&](int row, int position) { buffer[(row - 1) * 12 + (position - 1)] = 0xFF; };
+    const int digits[8] = {0, 0, 0, 0, 0, 1, 0, 1};
+    for (int row = 1; row <= 8; ++row)
+        mark(row, 10 - digits[row - 1]);
+    mark(9, 10 - 3);
+    mark(10, 10 - 5);
+    mark(11, 11);
+    for (int pair = 0; pair < 7; ++pair)
+        for (int k = 1; k <= 10; ++k)
+            mark(11 + 2 * pair + ((k + pair) % 2), 11 - k);
+    mark(25, 12);
+    form.ListBox1->clear();
+    for (const std::string& line :
+         sheetrun::CardImageLines(sheetrun::MarkGrid::FromBuffer(buffer), 1))
+        form.ListBox1->addItem(FromSjis(line));
+    form.Label1->clear();
+    Shoot(&form, "sheetrun-card");
+    form.hide();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc == 4 && QByteArray(argv[1]) == "--frames") {
+        // A film of the screen: N pictures as fast as they can be taken.
+        const int frames = QByteArray(argv[2]).toInt();
+        for (int i = 0; i < frames; ++i)
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QString::fromLocal8Bit(argv[3]) + QString::asprintf("%03d.png", i));
+        return 0;
+    }
+    if (argc == 3 && QByteArray(argv[1]) == "--grab") {
+        QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        return screen.save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: form-gallery OUTDIR SAMPLEDIR\n");
+        return 2;
+    }
+    desktop::UseUiFont();
+    g_out = QString::fromLocal8Bit(argv[1]);
+    const QString sampleDir = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(g_out);
+    QTemporaryDir dir;
+    const std::string binDir = common::ExecutableDirectory();
+    const std::vector<std::string> items = LoadItemFile(binDir + "/varenta.TXT");
+
+    ModalDriver driver;
+    Registration(driver, dir.path());
+    Questionnaire(driver, dir.path(), items);
+    MainAndReport(driver, dir.path(), binDir, sampleDir);
+    Sheetrun(driver, dir.path());
+    std::fprintf(stderr, "form-gallery: %d pictures in %s\n", g_shots, qPrintable(g_out));
+    return g_failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// How the programs' windows sit on a Linux desktop: the one Japanese UI
+// font, title bars without the buttons a form must not offer, message boxes
+// wide enough for their caption, and the desktop's own icons where the
+// theme has them. Shared by varenta and sheetrun.
+#include <QFont>
+#include <QIcon>
+
+class QMessageBox;
+class QStyle;
+class QWidget;
+
+namespace varenta::forms::desktop {
+
+// The proportional Japanese gothic font of every form and message box. A
+// pixel size of 0 keeps the application's size.
+QFont UiFont(int pixelSize = 0);
+
+// Makes UiFont the application's font; called once, right after the
+// QApplication is made, so that every window, dialog and message box uses it.
+void UseUiFont();
+
+// The title bar offers neither close nor minimise nor maximise, only moving
+// (and resizing where the window's size is not fixed). Qt's own flags
+// (CustomizeWindowHint | WindowTitleHint) drop the buttons' decorations but
+// leave the window manager's functions unrestricted, so most X11 window
+// managers still draw a close box; this also restricts the functions
+// through _MOTIF_WM_HINTS each time the window is shown. The window's
+// Qt flags must already be without the buttons. Harmless off X11.
+void WithoutWindowButtons(QWidget& window);
+
+// The hints WithoutWindowButtons writes, as (flags, functions, decorations)
+// of _MOTIF_WM_HINTS.
+struct MotifHints {
+    unsigned flags = 0;
+    unsigned functions = 0;
+    unsigned decorations = 0;
+};
+MotifHints HintsWithoutButtons(bool resizable);
+
+// Widens a message box so that its caption, drawn by the window manager in
+// a title bar that also holds its buttons, is not cut. Call before exec().
+void FitCaption(QMessageBox& box);
+
+// The desktop theme's help icon (a question mark in a book or a circle),
+// or a question-mark icon of the style when no theme is installed.
+QIcon HelpIcon(const QStyle& style);
+
+}  // namespace varenta::forms::desktop
