@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "text_file.h"
+#include "write_all.h"
 
 #include <cerrno>
 #include <charconv>
@@ -116,18 +117,6 @@ bool procFdAvailable()
     return available;
 }
 
-void writeAll(int fd, std::string_view bytes, const std::string& path)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw IoError("write", path, errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
 
 }  // namespace
 
@@ -219,7 +208,7 @@ void StagedFile::Write(std::string_view bytes)
 {
     if (fd_ < 0)
         throw IoError("write", path_, EBADF);
-    writeAll(fd_, bytes, path_);
+    WriteAll(fd_, bytes, path_);
 }
 
 void StagedFile::Finish()

@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include "errors.h"
+#include "write_all.h"
 
 #include <cerrno>
 #include <climits>
@@ -11,22 +12,6 @@
 
 namespace common {
 
-namespace {
-
-void writeAll(int fd, std::string_view bytes, const std::string& path)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw IoError("write", path, errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-}  // namespace
 
 bool FileExists(const std::string& path)
 {
@@ -199,7 +184,7 @@ void OutputFile::Flush()
         return;
     std::string pending;
     pending.swap(buffer_);
-    writeAll(fd_, pending, path_);
+    WriteAll(fd_, pending, path_);
 }
 
 void OutputFile::Close()
@@ -214,7 +199,7 @@ void OutputFile::Close()
     try {
         std::string pending;
         pending.swap(buffer_);
-        writeAll(fd, pending, path_);
+        WriteAll(fd, pending, path_);
     } catch (...) {
         ::close(fd);
         throw;

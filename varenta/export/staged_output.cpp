@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/text_file.h"
+#include "common/write_all.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -56,16 +57,7 @@ void StagedOutput::Write(std::string_view bytes)
 
 void StagedOutput::Flush()
 {
-    std::string_view rest = buffer_;
-    while (!rest.empty()) {
-        ssize_t n = ::write(fd_, rest.data(), rest.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw common::IoError("write", path_, errno);
-        }
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
+    common::WriteAll(fd_, buffer_, path_);
     buffer_.clear();
 }
 

@@ -2,6 +2,7 @@
 // text, the profile page and the PDF writer), as the printer target makes
 // it after the report is closed. Compare with scripts/bench-print, which
 // times the whole hand-off run with and without the printed copies.
+#include "varenta/pipeline/score_subject.h"
 #include "varenta/interpretation/chkcode.h"
 #include "varenta/interpretation/chkmeta.h"
 #include "varenta/interpretation/chkrule.h"
@@ -26,9 +27,7 @@ void BM_RenderReportToPdf(benchmark::State& bench)
     RunState state;
     testing::LoadSampleSubject(state, dir / "YAMADA");
     state.settings.graphic = "ON";
-    ScoreRawScales(state);
-    if (auto group = NormGroupForAge(state.Age))
-        ConvertToStandardScores(state, *group);
+    ScoreSubject(state);
     state.ReportFile.OpenMemory();
     PrintFaceSheet(state);
     RunRules(state);

@@ -1,6 +1,7 @@
 // Scoring and the report of one subject written to memory, as the run
 // driver produces it after the answers are loaded; and, separately, the two
 // score files that go beside the subject.
+#include "varenta/pipeline/score_subject.h"
 #include "varenta/interpretation/chkcode.h"
 #include "varenta/interpretation/chkrule.h"
 #include "varenta/report/face_sheet.h"
@@ -24,9 +25,7 @@ void BM_ScoreAndReportToMemory(benchmark::State& bench)
         RunState state;
         testing::LoadSampleSubject(state, dir / "YAMADA");
         state.settings.graphic = "OFF";
-        ScoreRawScales(state);
-        if (auto group = NormGroupForAge(state.Age))
-            ConvertToStandardScores(state, *group);
+        ScoreSubject(state);
         state.ReportFile.OpenMemory();
         PrintFaceSheet(state);
         RunRules(state);
