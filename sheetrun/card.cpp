@@ -2,7 +2,7 @@
 
 #include "common/errors.h"
 #include "messages.h"
-#include "varenta/shell/subject_files.h"
+#include "varenta/core/subject_files.h"
 
 #include <vector>
 

@@ -27,7 +27,7 @@
 //   cannot be written: WriteCardRemarks throws common::IoError before
 //   anything of the remarks file is written (the answer file written just
 //   before stays), and the reading run stops with the file message.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <array>
 #include <cstddef>

@@ -6,8 +6,8 @@
 #include "messages.h"
 #include "process.h"
 #include "common/text_file.h"
-#include "varenta/shell/messages.h"
-#include "varenta/shell/subject_files.h"
+#include "varenta/core/messages.h"
+#include "varenta/core/subject_files.h"
 
 namespace sheetrun {
 

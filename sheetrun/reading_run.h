@@ -25,7 +25,7 @@
 //   followed by how many cards were read.
 #include "card.h"
 #include "settings.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <string>
 #include <vector>

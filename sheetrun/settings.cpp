@@ -2,7 +2,7 @@
 
 #include "common/errors.h"
 #include "common/ini_file.h"
-#include "varenta/shell/settings.h"
+#include "varenta/core/settings.h"
 
 namespace sheetrun {
 

@@ -11,7 +11,7 @@
 //   serial device the reader is attached to ("/dev/ttyUSB0"), opened at
 //   [Reader] baudrate (default 9600; a value that is not a whole number
 //   gives the default, one that is no standard rate makes the open fail).
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <string>
 

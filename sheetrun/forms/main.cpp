@@ -14,9 +14,9 @@
 #include "common/text_file.h"
 #include "sheetrun/process.h"
 #include "sheetrun/settings.h"
-#include "varenta/shell/forms/desktop.h"
+#include "varenta/desktop/desktop.h"
 #include "sheetrun_form.h"
-#include "varenta/shell/forms/qt_setup.h"
+#include "varenta/desktop/qt_setup.h"
 
 #include <QApplication>
 #include <QTimer>

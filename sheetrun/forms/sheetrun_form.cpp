@@ -4,10 +4,10 @@
 #include "common/sjis.h"
 #include "sheetrun/messages.h"
 #include "sheetrun/process.h"
-#include "varenta/shell/forms/qt_setup.h"
-#include "varenta/shell/forms/desktop.h"
-#include "varenta/shell/forms/qt_text.h"
-#include "varenta/shell/settings.h"
+#include "varenta/desktop/qt_setup.h"
+#include "varenta/desktop/desktop.h"
+#include "varenta/desktop/qt_text.h"
+#include "varenta/core/settings.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -18,7 +18,7 @@
 //   (the ordinary cursor comes back while a message box waits).
 #include "sheetrun/reading_run.h"
 #include "sheetrun/settings.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <QWidget>
 

@@ -5,8 +5,8 @@
 #include "sheetrun/card.h"
 #include "sheetrun/card_image.h"
 #include "sheetrun/messages.h"
-#include "varenta/shell/subject_files.h"
-#include "varenta/shell/tests/test_dir.h"
+#include "varenta/core/subject_files.h"
+#include "varenta/core/tests/test_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "deck_text.h"
-#include "varenta/shell/subject_files.h"
-#include "varenta/shell/tests/test_dir.h"
+#include "varenta/core/subject_files.h"
+#include "varenta/core/tests/test_dir.h"
 #include "common/testing/child_process.h"
 
 #include <gtest/gtest.h>

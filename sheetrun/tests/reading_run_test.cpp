@@ -8,8 +8,8 @@
 #include "sheet_deck.h"
 #include "sheetrun/process.h"
 #include "sheetrun/reading_run.h"
-#include "varenta/shell/subject_files.h"
-#include "varenta/shell/tests/test_dir.h"
+#include "varenta/core/subject_files.h"
+#include "varenta/core/tests/test_dir.h"
 
 #include <gmock/gmock.h>
 

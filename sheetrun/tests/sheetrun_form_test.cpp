@@ -7,7 +7,7 @@
 #include "reader_emulator.h"
 #include "sheet_deck.h"
 #include "sheetrun/forms/sheetrun_form.h"
-#include "varenta/shell/tests/test_dir.h"
+#include "varenta/core/tests/test_dir.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -22,10 +22,10 @@
 #include "varenta/administration/forms/presentation_form.h"
 #include "varenta/administration/forms/record_form.h"
 #include "varenta/administration/subject_record.h"
-#include "varenta/shell/forms/desktop.h"
-#include "varenta/shell/forms/main_form.h"
-#include "varenta/shell/forms/qt_text.h"
-#include "varenta/shell/subject_files.h"
+#include "varenta/desktop/desktop.h"
+#include "varenta/app/forms/main_form.h"
+#include "varenta/desktop/qt_text.h"
+#include "varenta/core/subject_files.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 
 #include "common/errors.h"
 #include "common/sjis.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <array>
 

@@ -2,8 +2,8 @@
 
 #include "common/errors.h"
 #include "varenta/administration/administration_texts.h"
-#include "varenta/shell/messages.h"
-#include "varenta/shell/subject_files.h"
+#include "varenta/core/messages.h"
+#include "varenta/core/subject_files.h"
 
 #include <algorithm>
 

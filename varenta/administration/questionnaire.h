@@ -13,7 +13,7 @@
 // State lives in the RunState: Answers, CurrentItem (the item on screen),
 // SaveCount (how many answers the answer file gets) and ItemText.
 #include "varenta/administration/questionnaire_ui.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <string>
 #include <vector>

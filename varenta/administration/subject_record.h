@@ -1,7 +1,7 @@
 #pragma once
 // The subject record: the ten lines of the remarks file, the age among them,
 // as the record form loads and accepts them.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <array>
 #include <string>

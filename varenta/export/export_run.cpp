@@ -7,8 +7,8 @@
 #include "varenta/export/staged_output.h"
 #include "varenta/export/subject_table.h"
 #include "varenta/export/xlsx_table.h"
-#include "varenta/shell/messages.h"
-#include "varenta/shell/subject_files.h"
+#include "varenta/core/messages.h"
+#include "varenta/core/subject_files.h"
 
 #include <algorithm>
 #include <chrono>

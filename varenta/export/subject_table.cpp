@@ -3,7 +3,7 @@
 #include "common/ini_file.h"
 #include "common/text_file.h"
 #include "varenta/pipeline/score_subject.h"
-#include "varenta/shell/subject_files.h"
+#include "varenta/core/subject_files.h"
 
 #include <charconv>
 

@@ -3,7 +3,7 @@
 // readers, scored with ScoreSubject, laid out in the table's columns.
 #include "varenta/export/table_text.h"
 #include "varenta/scoring/scoring.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <array>
 #include <optional>

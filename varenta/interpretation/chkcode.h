@@ -7,7 +7,7 @@
 // distances by factor number; the codes in that order are cut to four
 // characters, so a third coded factor is dropped whole. All scores 0 (no
 // norm group applied) therefore give "1-2-".
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <array>
 #include <string>

@@ -13,7 +13,7 @@
 // messages and ImpressionText. What the section says was decided by
 // RunRules and ClassifyType.
 #include "common/text_file.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <string>
 #include <string_view>

@@ -6,7 +6,7 @@
 // Each rule that holds fires once and stores its message (rule_texts.h), so
 // message numbers follow rule numbers. Every run stores 6 to 9 messages:
 // exactly one F rule and one rule per basic scale always fire.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 namespace varenta {
 

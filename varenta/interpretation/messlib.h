@@ -10,7 +10,7 @@
 // The tables have fixed capacities (fragments 1..30, rules 1..310, messages
 // 1..75). A violation throws common::InternalError before anything changes,
 // so nothing is ever written beside a table.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <initializer_list>
 #include <span>

@@ -15,7 +15,7 @@
 // Every paragraph is indented with one full-width space, in all 51
 // descriptions alike.
 #include "varenta/interpretation/messlib.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <string>
 #include <string_view>

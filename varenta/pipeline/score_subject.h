@@ -4,7 +4,7 @@
 // Varenta's run driver calls it before the report; varenta-export calls it
 // for each subject of a table. Plain C++, no Qt.
 #include "varenta/scoring/scoring.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <optional>
 #include <string_view>

@@ -21,7 +21,7 @@
 // Japanese line-breaking rules (no line starts with 。、」） small kana and
 // the like, no line ends with 「（ and the like). Its continuation lines
 // keep the paragraph's indent (the leading spaces of the line).
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <string>
 #include <string_view>

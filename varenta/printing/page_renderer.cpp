@@ -4,7 +4,7 @@
 #include "common/text_file.h"
 #include "profile_drawing.h"
 #include "profile_layout.h"
-#include "varenta/shell/forms/qt_text.h"
+#include "varenta/desktop/qt_text.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

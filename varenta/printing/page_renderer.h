@@ -9,7 +9,7 @@
 // vector graphics by the same code as the profile window. Every page has a
 // footer with the subject's file name and "page n / N".
 #include "page_layout.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "profile_drawing.h"
 
 #include "profile_layout.h"
-#include "varenta/shell/forms/qt_text.h"
+#include "varenta/desktop/qt_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

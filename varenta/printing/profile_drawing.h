@@ -3,7 +3,7 @@
 // picture saved as a bitmap) and the printed copy (vector drawing on a page
 // of its own). Draws in the picture's pixel coordinates (profile_layout.h);
 // a caller that wants another size scales the painter.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <QFont>
 

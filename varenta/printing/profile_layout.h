@@ -8,7 +8,7 @@
 //   x = round(u * 32 / 13)
 //   w = round((v + 50) * 3.2),  y = round(1.2 * (480 - w))
 // So v 80 lies at y 77, v 50 at y 192, v 20 at y 307 and v 0 at y 384.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <array>
 #include <string_view>

@@ -3,8 +3,8 @@
 #include "common/errors.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
-#include "varenta/shell/forms/qt_text.h"
-#include "varenta/shell/messages.h"
+#include "varenta/desktop/qt_text.h"
+#include "varenta/core/messages.h"
 
 #include <QBuffer>
 #include <QPdfWriter>

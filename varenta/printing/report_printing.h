@@ -14,7 +14,7 @@
 // page design that cannot be used: each is reported to the sink in
 // Japanese, and the other copy is still made.
 #include "page_renderer.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <string>
 

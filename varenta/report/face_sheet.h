@@ -16,7 +16,7 @@
 // box line, and below N = 70 the box is wider than the "=" and "-" lines
 // (which are N characters, empty at N = 0). The box is never cut: a cut
 // would break its Japanese title and credits.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <string>
 

@@ -13,7 +13,7 @@
 //
 // With the graphic setting "ON" the chart is framed by "\skipprint" and,
 // after its "\newpage", "\startprint", so a printed copy leaves it out.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 namespace varenta {
 // Writes the text profile chart of the standard scores to the report stream.

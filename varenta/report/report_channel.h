@@ -8,7 +8,7 @@
 // file at every page end ("\newpage"), so a failing write (a full disk)
 // stops the run at the end of the section that made it, before the next
 // section or the score files are begun.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <string_view>
 

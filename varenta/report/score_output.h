@@ -1,7 +1,7 @@
 #pragma once
 // The end of the report: the raw and standard score files beside the
 // subject, and the validity and basic score tables with their star bars.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <string>
 #include <string_view>

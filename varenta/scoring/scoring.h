@@ -1,7 +1,7 @@
 #pragma once
 // Raw scale scores from the 70 answers, and standard scores from the norm
 // tables of the subject's age group.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <optional>
 

@@ -6,7 +6,7 @@
 // (いいえ). Several items belong to two scales (every F item does), and an
 // answer counts for every scale whose key it matches. The undecided scale ?
 // has no key: it counts the answers equal to 0 over all 70 items.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <array>
 #include <cstddef>

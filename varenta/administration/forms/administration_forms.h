@@ -1,7 +1,7 @@
 #pragma once
 // Entry points of the test administration forms, as the run driver's Qt
 // side calls them. Each shows its form modally.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <string>
 #include <vector>

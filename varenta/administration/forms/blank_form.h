@@ -2,7 +2,7 @@
 // TfrmBlank: the empty window behind the questionnaire forms, so that the
 // subject sees nothing of the desktop. Shown without waiting; it has no
 // close box and stays until the administration ends.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <QWidget>
 

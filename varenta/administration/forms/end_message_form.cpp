@@ -1,8 +1,8 @@
 #include "end_message_form.h"
 
 #include "form_frame.h"
-#include "varenta/shell/forms/desktop.h"
-#include "varenta/shell/forms/qt_text.h"
+#include "varenta/desktop/desktop.h"
+#include "varenta/desktop/qt_text.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -3,7 +3,7 @@
 // box, the size from [Form] centred on the screen, fonts of fixed pixel size
 // (the forms keep their layout whatever the desktop's font size) and the
 // program's message boxes.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <QFont>
 #include <Qt>

@@ -2,7 +2,7 @@
 // TfrmInstruction: how to answer, in seven lines, and an OK button that
 // starts the questionnaire. Lines 1 to 6 are set in Mincho at 16 pixels,
 // line 7 (the question whether to begin) in the form's own font.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <QDialog>
 #include <array>

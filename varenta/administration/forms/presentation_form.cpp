@@ -2,8 +2,8 @@
 
 #include "form_frame.h"
 #include "varenta/administration/administration_texts.h"
-#include "varenta/shell/forms/desktop.h"
-#include "varenta/shell/forms/qt_text.h"
+#include "varenta/desktop/desktop.h"
+#include "varenta/desktop/qt_text.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -9,7 +9,7 @@
 // nothing, so that no item is answered or left by accident. lblProgress
 // tells the subject how far along they are.
 #include "varenta/administration/questionnaire_ui.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <QDialog>
 

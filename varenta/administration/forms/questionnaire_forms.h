@@ -3,7 +3,7 @@
 // the questionnaire's narrow interface. Created for one administration; the
 // backdrop stays up until this object is destroyed.
 #include "varenta/administration/questionnaire_ui.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 #include "form_frame.h"
 #include "varenta/administration/administration_texts.h"
 #include "varenta/administration/subject_record.h"
-#include "varenta/shell/forms/desktop.h"
-#include "varenta/shell/forms/qt_text.h"
-#include "varenta/shell/subject_files.h"
+#include "varenta/desktop/desktop.h"
+#include "varenta/desktop/qt_text.h"
+#include "varenta/core/subject_files.h"
 
 #include "common/ini_file.h"
 #include "common/text_file.h"

@@ -16,7 +16,7 @@
 // Enter moves to the next field instead of accepting the form (it also
 // confirms Japanese input conversion, so it must not close the form); OK is
 // pressed by mouse, by Space, or by Enter while OK has the focus.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <QDialog>
 #include <array>

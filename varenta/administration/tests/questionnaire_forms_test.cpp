@@ -12,7 +12,7 @@
 #include "varenta/administration/forms/old_file_form.h"
 #include "varenta/administration/forms/presentation_form.h"
 #include "varenta/administration/forms/record_form.h"
-#include "varenta/shell/subject_files.h"
+#include "varenta/core/subject_files.h"
 
 #include <QFontInfo>
 #include <QLabel>

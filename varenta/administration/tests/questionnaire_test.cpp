@@ -5,7 +5,7 @@
 #include "common/text_file.h"
 #include "temp_dir.h"
 #include "varenta/administration/administration_texts.h"
-#include "varenta/shell/subject_files.h"
+#include "varenta/core/subject_files.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "varenta/administration/forms/new_file_form.h"
 #include "varenta/administration/forms/record_form.h"
 #include "varenta/administration/subject_record.h"
-#include "varenta/shell/forms/qt_text.h"
-#include "varenta/shell/subject_files.h"
+#include "varenta/desktop/qt_text.h"
+#include "varenta/core/subject_files.h"
 
 #include <QGroupBox>
 #include <QInputMethodEvent>

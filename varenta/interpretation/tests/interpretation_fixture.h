@@ -3,7 +3,7 @@
 // and a run state with middle scores and unremarkable answers.
 #include "common/sjis.h"
 #include "common/testing/temp_dir.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <array>
 #include <filesystem>

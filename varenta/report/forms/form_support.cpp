@@ -1,7 +1,7 @@
 #include "form_support.h"
 
-#include "varenta/shell/forms/desktop.h"
-#include "varenta/shell/forms/qt_text.h"
+#include "varenta/desktop/desktop.h"
+#include "varenta/desktop/qt_text.h"
 
 #include <QMessageBox>
 #include <QStringList>

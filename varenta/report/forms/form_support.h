@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the report windows: message boxes and the
 // fixed-pitch Japanese font. Shift-JIS text crosses into Qt through
-// varenta/shell/forms/qt_text.h.
+// varenta/desktop/qt_text.h.
 #include <QFont>
 #include <QString>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "varenta/printing/page_renderer.h"
 #include "varenta/printing/report_printing.h"
 #include "varenta/report/report_channel.h"
-#include "varenta/shell/messages.h"
+#include "varenta/core/messages.h"
 #include "work_files.h"
 
 #include <QApplication>

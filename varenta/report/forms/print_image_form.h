@@ -33,7 +33,7 @@
 //   caller supplies another); the window still opens.
 #include "form_support.h"
 #include "varenta/printing/page_renderer.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <QDialog>
 #include <QStringList>

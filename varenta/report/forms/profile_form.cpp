@@ -6,9 +6,9 @@
 #include "varenta/printing/profile_drawing.h"
 #include "varenta/printing/profile_layout.h"
 #include "varenta/report/report_channel.h"
-#include "varenta/shell/forms/desktop.h"
-#include "varenta/shell/forms/qt_text.h"
-#include "varenta/shell/messages.h"
+#include "varenta/desktop/desktop.h"
+#include "varenta/desktop/qt_text.h"
+#include "varenta/core/messages.h"
 
 #include <QBuffer>
 #include <QEvent>

@@ -19,7 +19,7 @@
 //   grid labels fit between the picture's edge and the frame lines.
 // - The bitmap replaces an earlier file atomically. If it cannot be written,
 //   SaveFailure() holds the message; the window still closes by its timer.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <QDialog>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 // Entry points of the report windows, as the run driver's Qt side calls them.
 #include "form_support.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // known sample subject.
 #include "common/sjis.h"
 #include "common/testing/temp_dir.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <array>
 #include <filesystem>

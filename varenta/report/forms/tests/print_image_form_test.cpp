@@ -3,7 +3,7 @@
 #include "common/sjis.h"
 #include "temp_dir.h"
 #include "varenta/report/forms/report_forms.h"
-#include "varenta/shell/forms/qt_text.h"
+#include "varenta/desktop/qt_text.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 #pragma once
 // Varenta's configuration file (varenta.ini beside the executable).
 #include "common/ini_file.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <string>
 #include <vector>

@@ -1,12 +1,12 @@
 // varenta: the questionnaire program. No command-line arguments are used;
 // a hand-off file "CARD.$$$" in the current directory starts a run by itself.
 #include "common/text_file.h"
-#include "desktop.h"
+#include "varenta/desktop/desktop.h"
 #include "main_form.h"
-#include "qt_setup.h"
+#include "varenta/desktop/qt_setup.h"
 #include "varenta/report/forms/report_forms.h"
-#include "varenta/shell/run_state.h"
-#include "varenta/shell/settings.h"
+#include "varenta/core/run_state.h"
+#include "varenta/core/settings.h"
 
 #include <QApplication>
 

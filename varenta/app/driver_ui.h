@@ -2,7 +2,7 @@
 // Everything the run driver shows to people goes through this interface.
 // The program implements it with the real forms; tests implement it with a
 // scripted fake that records what was shown.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <string>
 #include <vector>

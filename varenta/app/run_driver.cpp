@@ -11,8 +11,8 @@
 #include "varenta/report/profile_chart.h"
 #include "varenta/report/report_channel.h"
 #include "varenta/report/score_output.h"
-#include "varenta/shell/messages.h"
-#include "varenta/shell/subject_files.h"
+#include "varenta/core/messages.h"
+#include "varenta/core/subject_files.h"
 
 #include "common/sjis.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // TfrmMain: the main form of Varenta and the Qt side of the run driver.
-#include "varenta/shell/driver_ui.h"
-#include "varenta/shell/run_driver.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/app/driver_ui.h"
+#include "varenta/app/run_driver.h"
+#include "varenta/core/run_state.h"
 
 #include <QWidget>
 #include <memory>

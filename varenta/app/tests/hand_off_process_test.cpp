@@ -6,8 +6,8 @@
 #include "common/sjis.h"
 #include "common/testing/child_process.h"
 #include "common/text_file.h"
-#include "test_dir.h"
-#include "varenta/shell/subject_files.h"
+#include "varenta/core/tests/test_dir.h"
+#include "varenta/core/subject_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "varenta/shell/messages.h"
+#include "varenta/core/messages.h"
 
 #include "common/errors.h"
 #include "common/sjis.h"

@@ -1,10 +1,10 @@
 // The main form on Qt's offscreen platform.
 #include "common/ini_file.h"
 #include "common/text_file.h"
-#include "test_dir.h"
-#include "varenta/shell/forms/main_form.h"
-#include "varenta/shell/forms/qt_setup.h"
-#include "varenta/shell/subject_files.h"
+#include "varenta/core/tests/test_dir.h"
+#include "varenta/app/forms/main_form.h"
+#include "varenta/desktop/qt_setup.h"
+#include "varenta/core/subject_files.h"
 
 #include <QApplication>
 #include <QLineEdit>

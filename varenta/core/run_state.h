@@ -6,7 +6,7 @@
 // reference. Texts are Shift-JIS bytes exactly as the files hold them; paths
 // (BasePath, TypedName, DataDirectory) are native file-system strings.
 #include "common/text_file.h"
-#include "varenta/shell/one_based.h"
+#include "varenta/core/one_based.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "common/ini_file.h"
 #include "common/text_file.h"
 #include "test_dir.h"
-#include "varenta/shell/run_state.h"
-#include "varenta/shell/settings.h"
+#include "varenta/core/run_state.h"
+#include "varenta/core/settings.h"
 
 #include <gtest/gtest.h>
 

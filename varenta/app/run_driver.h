@@ -5,8 +5,8 @@
 // Nothing here ends the process: every path returns a RunOutcome that the
 // program's top turns into the end of the program, or into a main form that
 // stays usable.
-#include "varenta/shell/driver_ui.h"
-#include "varenta/shell/run_state.h"
+#include "varenta/app/driver_ui.h"
+#include "varenta/core/run_state.h"
 
 #include <string>
 #include <vector>

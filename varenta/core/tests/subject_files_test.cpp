@@ -2,7 +2,7 @@
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "test_dir.h"
-#include "varenta/shell/subject_files.h"
+#include "varenta/core/subject_files.h"
 
 #include <gtest/gtest.h>
 

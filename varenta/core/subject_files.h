@@ -8,7 +8,7 @@
 // created readable and writable by their owner only (a replaced file keeps
 // its mode). Both programs write them through these functions,
 // so their bytes are identical for the same data.
-#include "varenta/shell/run_state.h"
+#include "varenta/core/run_state.h"
 
 #include <string>
 #include <string_view>

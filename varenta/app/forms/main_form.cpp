@@ -3,15 +3,15 @@
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/text_file.h"
-#include "qt_setup.h"
-#include "desktop.h"
-#include "qt_text.h"
+#include "varenta/desktop/qt_setup.h"
+#include "varenta/desktop/desktop.h"
+#include "varenta/desktop/qt_text.h"
 #include "varenta/administration/forms/administration_forms.h"
 #include "varenta/report/forms/report_forms.h"
 #include "varenta/printing/report_printing.h"
 #include "varenta/report/report_channel.h"
-#include "varenta/shell/messages.h"
-#include "varenta/shell/settings.h"
+#include "varenta/core/messages.h"
+#include "varenta/core/settings.h"
 
 #include <QApplication>
 #include <QButtonGroup>

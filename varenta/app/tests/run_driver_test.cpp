@@ -1,9 +1,9 @@
 #include "common/sjis.h"
 #include "common/text_file.h"
-#include "test_dir.h"
-#include "varenta/shell/messages.h"
-#include "varenta/shell/run_driver.h"
-#include "varenta/shell/subject_files.h"
+#include "varenta/core/tests/test_dir.h"
+#include "varenta/core/messages.h"
+#include "varenta/app/run_driver.h"
+#include "varenta/core/subject_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // What both programs set up on the toolkit at start: Qt's own texts in
 // Japanese, and the screens that [Form] geometry must fit.
-#include "varenta/shell/settings.h"
+#include "varenta/core/settings.h"
 
 #include <vector>
 
