@@ -92,7 +92,7 @@ void TfrmSheetrun::btnOKClick()
     end_ = run.Run();
     QApplication::restoreOverrideCursor();
     btnOK->setEnabled(true);
-    const int status = ExitStatus(end_, run.FailedReports());
+    const int status = run.Status(end_);
     FormClose();
     emit runEnded(status);
     QCoreApplication::exit(status);
