@@ -8,6 +8,10 @@
 //                       file not written or a card's report failed, 2
 //                       reader not opened or not set up, 3 reader failure
 //                       during the run)
+//   sheetrun --images DIR [--start]
+//                       reads the scanned pages of the folder DIR (in
+//                       file-name order, each page one card) instead of
+//                       the reader; unattended with --start
 //   sheetrun --blank-card FILE.pdf
 //                       writes the printable answer card (A4) and ends
 // The reader is the USB one (found through MARKLINK_USB_PATH as in every
@@ -51,13 +55,16 @@ int main(int argc, char** argv)
 {
     bool start = false;
     std::string blankCard;
+    std::string images;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--start") == 0) {
             start = true;
+        } else if (std::strcmp(argv[i], "--images") == 0 && i + 1 < argc) {
+            images = argv[++i];
         } else if (std::strcmp(argv[i], "--blank-card") == 0 && i + 1 < argc) {
             blankCard = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: sheetrun [--start] | sheetrun --blank-card FILE.pdf\n");
+            std::printf("usage: sheetrun [--images DIR] [--start] | sheetrun --blank-card FILE.pdf\n");
             return 0;
         }
     }
@@ -77,8 +84,11 @@ int main(int argc, char** argv)
     paths.varentaConfig = sheetrun::VarentaConfigPath(dir);
     paths.ownConfig = sheetrun::OwnConfigPath(dir);
     paths.varentaProgram = sheetrun::VarentaProgram(dir);
+    paths.scanGeometry = sheetrun::scan::GeometryPath(dir);
 
     sheetrun::forms::TfrmSheetrun form(state, paths, start);
+    if (!images.empty())
+        form.SetImagesFolder(images);
     form.show();
     if (start)
         QTimer::singleShot(0, &form, &sheetrun::forms::TfrmSheetrun::btnOKClick);
