@@ -1,7 +1,8 @@
 // sheetrun --images DIR --start over a folder of made-up scans, with the
 // real varenta started for every card, all installed side by side in a
 // temporary directory: good pages in any orientation, a two-page TIFF, and
-// the pages that are no card or that nobody can decide.
+// the pages that are no card or that nobody can decide, and the printed
+// card as a PDF.
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "common/atomic_file.h"
@@ -96,6 +97,12 @@ TEST(ScanEndToEnd, AFolderOfScansIsReadUnattendedThroughTheReadingRun)
                                  std::vector<cv::Mat>{Scan(g, subjects[2], 200, {.quarterTurns = 1}),
                                                       Scan(g, subjects[3], 200, {.skewDegrees = -4, .noise = 4})}));
 
+    // The printable card itself, as a PDF page: this card, nothing marked.
+    const pid_t printing =
+        testsupport::StartProgram({install + "/sheetrun", "--blank-card", scans + "/08-printed.pdf"}, work,
+                                  {{"QT_QPA_PLATFORM", "offscreen"}}, tmp / "print.out", tmp / "print.err");
+    ASSERT_EQ(testsupport::WaitForProgram(printing, 60), 0) << common::ReadFile(tmp / "print.err");
+
     const pid_t sheetrun =
         testsupport::StartProgram({install + "/sheetrun", "--images", scans, "--start"}, work,
                                   {{"QT_QPA_PLATFORM", "offscreen"}}, tmp / "sheetrun.out", tmp / "sheetrun.err");
@@ -108,9 +115,10 @@ TEST(ScanEndToEnd, AFolderOfScansIsReadUnattendedThroughTheReadingRun)
              "5枚目（05-erased.png）：確認の必要なマークがあるため、このカードは書き出しませんでした。\n"
              "　12 行 10 位置（第 1 項目の[ｲｲｴ]）",
              "6枚目（06-damaged.png）：画像を読み込めませんでした。",
-             "すべてのカードを読み取りました（8 枚）。",
+             "9枚目（08-printed.pdf）：マークが一つもありません。",
+             "すべてのカードを読み取りました（9 枚）。",
              "書き出さなかったページがあります：2枚目（02-notes.txt）、3枚目（03-blank.png）、"
-             "5枚目（05-erased.png）、6枚目（06-damaged.png）",
+             "5枚目（05-erased.png）、6枚目（06-damaged.png）、9枚目（08-printed.pdf）",
          })
         EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
 
