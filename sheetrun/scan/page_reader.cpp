@@ -11,8 +11,8 @@ namespace {
 
 // The page's shorter side must give at least this many pixels per mm.
 constexpr double kMinPxPerMm = 2.8;
-// Corner marks are searched on a copy whose shorter side has this many
-// pixels (about 5 px/mm on A4).
+// Corner marks are searched on a copy reduced by a whole factor to a
+// shorter side of at least this many pixels (5 to 10 px/mm on A4).
 constexpr double kWorkShortSide = 1100;
 
 cv::Mat ToGrey(const cv::Mat& image)
@@ -163,10 +163,11 @@ PageReading ReadPage(const cv::Mat& image, const CardGeometry& g)
     }
 
     // Corner marks on a reduced copy.
-    const double scale = std::min(1.0, kWorkShortSide / shortSide);
+    // Reduced by a whole factor, for which area averaging is fast.
+    const int factor = std::max(1, static_cast<int>(shortSide / kWorkShortSide));
     cv::Mat work;
-    if (scale < 1)
-        cv::resize(grey, work, cv::Size(), scale, scale, cv::INTER_AREA);
+    if (factor > 1)
+        cv::resize(grey, work, cv::Size(grey.cols / factor, grey.rows / factor), 0, 0, cv::INTER_AREA);
     else
         work = grey;
     const double pxPerMm = std::min(work.cols, work.rows) / pageShortMm;

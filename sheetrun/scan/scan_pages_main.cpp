@@ -154,7 +154,7 @@ int Bench(const std::string& dir, const CardGeometry& g)
     std::string line;
     long pages = 0, refused = 0, flaggedPages = 0, cells = 0, right = 0, wrong = 0, wrongFlagged = 0, flagged = 0;
     long pages300 = 0;
-    double seconds300 = 0;
+    double seconds300 = 0, readSeconds300 = 0;
     while (std::getline(truth, line)) {
         std::istringstream fields(line);
         std::string name, expected, number;
@@ -162,11 +162,13 @@ int Bench(const std::string& dir, const CardGeometry& g)
         fields >> name >> expected >> number >> dpi;
         const auto start = std::chrono::steady_clock::now();
         const cv::Mat image = cv::imread(dir + "/" + name, cv::IMREAD_GRAYSCALE);
+        const auto decoded = std::chrono::steady_clock::now();
         const PageReading reading = ReadPage(image, g);
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto end = std::chrono::steady_clock::now();
         if (dpi == 300) {
             ++pages300;
-            seconds300 += took;
+            seconds300 += std::chrono::duration<double>(end - start).count();
+            readSeconds300 += std::chrono::duration<double>(end - decoded).count();
         }
         ++pages;
         if (reading.outcome != PageOutcome::kRead) {
@@ -205,8 +207,9 @@ int Bench(const std::string& dir, const CardGeometry& g)
     std::printf("cells flagged uncertain: %.3f%%, pages with a flagged cell: %.1f%%\n", 100.0 * flagged / std::max(1L, cells),
                 100.0 * flaggedPages / std::max(1L, pages - refused));
     if (pages300 > 0)
-        std::printf("300 dpi: %.1f pages/s on one core (%ld pages, file decoding included)\n", pages300 / seconds300,
-                    pages300);
+        std::printf("300 dpi: %.1f pages/s on one core (%ld pages, file decoding included); "
+                    "%.1f pages/s for the page reader alone\n",
+                    pages300 / seconds300, pages300, pages300 / readSeconds300);
     return wrong - wrongFlagged == 0 && refused == 0 ? 0 : 1;
 }
 
