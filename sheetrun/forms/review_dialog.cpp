@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace sheetrun::forms {
 
 namespace {
@@ -34,9 +36,9 @@ ReviewDialog::ReviewDialog(int cardCount, const SourcedCard& card, QWidget* pare
     Page = new QLabel(this);
     Page->setObjectName("Page");
     Page->installEventFilter(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidget(Page);
-    scroll->setWidgetResizable(false);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidget(Page);
+    scroll_->setWidgetResizable(false);
 
     Cells = new QTableWidget(static_cast<int>(cells_.size()), 2, this);
     Cells->setObjectName("Cells");
@@ -77,7 +79,7 @@ ReviewDialog::ReviewDialog(int cardCount, const SourcedCard& card, QWidget* pare
     side->addWidget(btnConfirm);
     side->addWidget(btnSetAside);
     auto* body = new QHBoxLayout;
-    body->addWidget(scroll, 3);
+    body->addWidget(scroll_, 3);
     body->addLayout(side, 2);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
@@ -100,6 +102,7 @@ void ReviewDialog::Redraw()
                       .convertToFormat(QImage::Format_RGB32);
     QPainter p(&page);
     const int current = Cells->currentRow();
+    std::optional<QPoint> visible;  // the chosen cell, kept in view
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         for (const PageImage::Box& box : image_.boxes) {
             if (box.row != cells_[i].row || box.position != cells_[i].position)
@@ -111,11 +114,15 @@ void ReviewDialog::Redraw()
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRectF((box.x - 3) * scale_, (box.y - 3) * scale_, (box.width + 6) * scale_,
                               (box.height + 6) * scale_));
+            if (static_cast<int>(i) == current)
+                visible = QPoint(static_cast<int>(box.x * scale_), static_cast<int>(box.y * scale_));
         }
     }
     p.end();
     Page->setPixmap(QPixmap::fromImage(page));
     Page->resize(page.size());
+    if (visible)
+        scroll_->ensureVisible(visible->x(), visible->y(), 120, 120);
 }
 
 void ReviewDialog::Toggle(int index)

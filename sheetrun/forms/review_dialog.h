@@ -10,6 +10,7 @@
 #include <QDialog>
 
 class QLabel;
+class QScrollArea;
 class QTableWidget;
 class QPushButton;
 
@@ -36,6 +37,7 @@ protected:
 private:
     void Redraw();
 
+    QScrollArea* scroll_ = nullptr;
     std::vector<UncertainCell> cells_;
     PageImage image_;
     double scale_ = 1;
