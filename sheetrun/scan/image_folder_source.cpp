@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "page_reader.h"
+#include "scanned_card.h"
 #include "sheetrun/messages.h"
 #include "sheetrun/reading_run.h"
 
@@ -200,10 +201,19 @@ CardSource::Feed ImageFolderSource::Next(int cardCount, SourcedCard& card, RunEn
     }
     if (image.empty())
         return skip(reasons::kDamaged);
-    const PageReading reading = ReadPage(image, geometry_);
-    if (reading.outcome != PageOutcome::kRead)
-        return skip(Reason(reading.outcome));
+    std::string reason;
+    if (!ScannedCard(image, geometry_, card, reason))
+        return skip(reason);
+    return Feed::kCard;
+}
 
+bool ScannedCard(const cv::Mat& image, const CardGeometry& geometry, SourcedCard& card, std::string& reason)
+{
+    const PageReading reading = ReadPage(image, geometry);
+    if (reading.outcome != PageOutcome::kRead) {
+        reason = Reason(reading.outcome);
+        return false;
+    }
     card.marks = reading.marks;
     for (const CellReading* cell : reading.Uncertain())
         card.uncertain.push_back({cell->row, cell->position, cell->level, cell->confidence});
@@ -213,11 +223,11 @@ CardSource::Feed ImageFolderSource::Next(int cardCount, SourcedCard& card, RunEn
     card.image.grey.resize(static_cast<std::size_t>(grey.cols) * static_cast<std::size_t>(grey.rows));
     for (int y = 0; y < grey.rows; ++y)
         std::copy_n(grey.ptr<std::uint8_t>(y), grey.cols, card.image.grey.begin() + static_cast<long>(y) * grey.cols);
-    for (const CellBox& box : geometry_.cells)
+    for (const CellBox& box : geometry.cells)
         card.image.boxes.push_back({box.row, box.position, (box.xMm - box.wMm / 2) * kPagePxPerMm,
                                     (box.yMm - box.hMm / 2) * kPagePxPerMm, box.wMm * kPagePxPerMm,
                                     box.hMm * kPagePxPerMm});
-    return Feed::kCard;
+    return true;
 }
 
 void ImageFolderSource::Stop(bool)
