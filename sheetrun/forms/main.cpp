@@ -12,6 +12,9 @@
 //                       reads the scanned pages of the folder DIR (in
 //                       file-name order, each page one card) instead of
 //                       the reader; unattended with --start
+//   sheetrun --scanner DEVICE [--start]
+//                       reads the pages of a SANE scanner's feeder (such
+//                       as "test:0" or what scanimage -L names)
 //   sheetrun --blank-card FILE.pdf
 //                       writes the printable answer card (A4) and ends
 // The reader is the USB one (found through MARKLINK_USB_PATH as in every
@@ -56,15 +59,18 @@ int main(int argc, char** argv)
     bool start = false;
     std::string blankCard;
     std::string images;
+    std::string scanner;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--start") == 0) {
             start = true;
         } else if (std::strcmp(argv[i], "--images") == 0 && i + 1 < argc) {
             images = argv[++i];
+        } else if (std::strcmp(argv[i], "--scanner") == 0 && i + 1 < argc) {
+            scanner = argv[++i];
         } else if (std::strcmp(argv[i], "--blank-card") == 0 && i + 1 < argc) {
             blankCard = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: sheetrun [--images DIR] [--start] | sheetrun --blank-card FILE.pdf\n");
+            std::printf("usage: sheetrun [--images DIR | --scanner DEVICE] [--start] | sheetrun --blank-card FILE.pdf\n");
             return 0;
         }
     }
@@ -85,6 +91,7 @@ int main(int argc, char** argv)
     paths.ownConfig = sheetrun::OwnConfigPath(dir);
     paths.varentaProgram = sheetrun::VarentaProgram(dir);
     paths.scanGeometry = sheetrun::scan::GeometryPath(dir);
+    paths.scanner = scanner;
 
     sheetrun::forms::TfrmSheetrun form(state, paths, start);
     if (!images.empty())

@@ -5,6 +5,7 @@
 #include "sheetrun/messages.h"
 #include "sheetrun/process.h"
 #include "sheetrun/scan/image_folder_source.h"
+#include "sheetrun/scan/sane_source.h"
 #include "review_dialog.h"
 #include "varenta/shell/forms/qt_setup.h"
 #include "varenta/shell/forms/qt_text.h"
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace sheetrun::forms {
@@ -97,9 +99,11 @@ void TfrmSheetrun::btnOKClick()
     btnOK->setEnabled(false);
     btnImages->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    std::optional<scan::ImageFolderSource> scans;
+    std::unique_ptr<CardSource> scans;
     if (!paths_.imagesFolder.empty())
-        scans.emplace(paths_.imagesFolder, paths_.scanGeometry);
+        scans = std::make_unique<scan::ImageFolderSource>(paths_.imagesFolder, paths_.scanGeometry);
+    else if (!paths_.scanner.empty())
+        scans = std::make_unique<scan::SaneSource>(paths_.scanner, paths_.scanGeometry);
     ReadingUi& ui = *this;
     std::optional<ReadingRun> run;
     if (scans)

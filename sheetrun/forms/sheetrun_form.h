@@ -41,6 +41,9 @@ struct ProgramPaths {
     // reader), and the card geometry its pages are read with.
     std::string imagesFolder;
     std::string scanGeometry;
+    // A SANE scanner whose feeder gives the cards ("" none; a folder of
+    // scans comes first).
+    std::string scanner;
 };
 
 class TfrmSheetrun : public QWidget, private ReadingUi {
