@@ -57,4 +57,40 @@ std::string FailedCards(const std::vector<std::string>& cards)
     return sjis::FromUtf8("報告書を作成できなかったカードがあります：" + list);
 }
 
+std::string Lenient(const std::string& utf8)
+{
+    if (auto whole = sjis::TryFromUtf8(utf8))
+        return *whole;
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const auto piece = sjis::TryFromUtf8(utf8.substr(i, n));
+        out += piece ? *piece : "?";
+        i += n;
+    }
+    return out;
+}
+
+std::string PageNotRead(const std::string& card, const std::string& reason)
+{
+    return Lenient(card + "：" + reason);
+}
+
+std::string UncertainCardNotWritten(const std::string& card, const std::vector<std::string>& cells)
+{
+    std::string text = card + "：確認の必要なマークがあるため、このカードは書き出しませんでした。";
+    for (const std::string& cell : cells)
+        text += "\r\n　" + cell;
+    return Lenient(text);
+}
+
+std::string PagesNotWritten(const std::vector<std::string>& cards)
+{
+    std::string list;
+    for (const auto& card : cards)
+        list += (list.empty() ? "" : "、") + card;
+    return Lenient("書き出さなかったページがあります：" + list);
+}
+
 }  // namespace sheetrun::messages

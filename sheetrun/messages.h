@@ -29,4 +29,16 @@ std::string VarentaNotStarted(const std::string& card);
 // The cards of the run left without a report, shown when the run ends.
 std::string FailedCards(const std::vector<std::string>& cards);
 
+// Shift-JIS of a UTF-8 text that may hold characters Shift-JIS lacks (a
+// file name): each such character becomes "?".
+std::string Lenient(const std::string& utf8);
+// A scanned page that was not read as a card; card is "3枚目（scan003.png）",
+// reason a sentence (UTF-8).
+std::string PageNotRead(const std::string& card, const std::string& reason);
+// A scanned card with uncertain cells that nobody decided; one line per cell
+// (UTF-8, "13 行 10 位置（第 21 項目の[ﾊｲ]）").
+std::string UncertainCardNotWritten(const std::string& card, const std::vector<std::string>& cells);
+// The pages of the run that were not written, shown when the run ends.
+std::string PagesNotWritten(const std::vector<std::string>& cards);
+
 }  // namespace sheetrun::messages

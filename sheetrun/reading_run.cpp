@@ -2,20 +2,14 @@
 
 #include "card_image.h"
 #include "common/errors.h"
-#include "marklink.h"
 #include "messages.h"
 #include "process.h"
+#include "review_log.h"
 #include "common/text_file.h"
 #include "varenta/core/messages.h"
 #include "varenta/core/subject_files.h"
 
 namespace sheetrun {
-
-namespace {
-
-constexpr int32_t kSheetEmpty = 0x40110000;
-
-}  // namespace
 
 int ExitStatus(RunEnd end, int failedReports)
 {
@@ -38,14 +32,31 @@ int ExitStatus(RunEnd end, int failedReports)
 ReadingRun::ReadingRun(varenta::RunState& state, const ReaderSettings& settings, ReadingUi& ui,
                        std::string handOffPath)
     : state_(state), settings_(settings), ui_(ui), handOffPath_(std::move(handOffPath)),
-      buffer_(kMarkBufferBytes)
+      reader_(std::make_unique<MarklinkSource>(settings)), source_(*reader_)
 {
+}
+
+ReadingRun::ReadingRun(varenta::RunState& state, const ReaderSettings& settings, ReadingUi& ui,
+                       std::string handOffPath, CardSource& source)
+    : state_(state), settings_(settings), ui_(ui), handOffPath_(std::move(handOffPath)), source_(source)
+{
+}
+
+ReadingRun::~ReadingRun() = default;
+
+void ReadingRun::SetTimeouts(const ReaderTimeouts& timeouts)
+{
+    if (reader_)
+        reader_->SetTimeouts(timeouts);
 }
 
 RunEnd ReadingRun::Run()
 {
     failedCards_.clear();
+    notWritten_.clear();
     const RunEnd end = readCards();
+    if (!notWritten_.empty())
+        ui_.ShowMessage(messages::PagesNotWritten(notWritten_));
     if (!failedCards_.empty())
         ui_.ShowMessage(messages::FailedCards(failedCards_));
     return end;
@@ -53,35 +64,83 @@ RunEnd ReadingRun::Run()
 
 RunEnd ReadingRun::readCards()
 {
-    RunEnd end = RunEnd::kStackEnded;
-    if (!OpenReader(end)) {
-        StopReading(true);
-        return end;
+    cardCount_ = 0;
+    cardError_ = false;
+    if (!source_.Open(ui_)) {
+        source_.Stop(true);
+        return RunEnd::kReaderNotReady;
     }
     const ShowMessage show = [this](const std::string& text) { ui_.ShowMessage(text); };
     for (;;) {
         ++cardCount_;
-        if (!ReadCard(end)) {
-            StopReading(end != RunEnd::kCardFatal);
+        SourcedCard card;
+        RunEnd end = RunEnd::kStackEnded;
+        const CardSource::Feed feed = source_.Next(cardCount_, card, end, ui_);
+        if (feed == CardSource::Feed::kSkipped) {
+            notWritten_.push_back(std::to_string(cardCount_) + "枚目（" + card.origin + "）");
+            continue;
+        }
+        if (feed == CardSource::Feed::kEnded) {
+            source_.Stop(end != RunEnd::kCardFatal);
             return end;
         }
+        grid_ = MarkGrid::FromBuffer(card.marks.data());
+        if (CheckCardType(grid_, show) == CardCheck::kEndAtOnce) {
+            source_.Stop(false);
+            return RunEnd::kCardFatal;
+        }
         ui_.ShowCardImage(CardImageLines(grid_, cardCount_));
+        if (!card.uncertain.empty()) {
+            if (!Review(card))
+                continue;
+            grid_ = MarkGrid::FromBuffer(card.marks.data());
+            ui_.ShowCardImage(CardImageLines(grid_, cardCount_));
+        }
         if (DecodeHeader(grid_, state_, cardError_, show) == CardCheck::kEndAtOnce) {
-            StopReading(false);
+            source_.Stop(false);
             return RunEnd::kCardFatal;
         }
         DecodeAnswers(grid_, state_, cardError_, show);
         if (cardError_) {
-            StopReading(true);
+            source_.Stop(true);
             return RunEnd::kCardRejected;
         }
         if (!WriteCard(end)) {
-            StopReading(true);
+            source_.Stop(true);
             return end;
         }
         runVarenta();
         ui_.Delay(settings_.delaytime);
     }
+}
+
+bool ReadingRun::Review(SourcedCard& card)
+{
+    const std::string label = std::to_string(cardCount_) + "枚目（" + card.origin + "）";
+    const bool decided = ui_.ReviewCard(cardCount_, card);
+    std::vector<std::string> cells;
+    try {
+        for (const UncertainCell& cell : card.uncertain) {
+            const std::size_t at = static_cast<std::size_t>((cell.row - 1) * kCardPositions + cell.position - 1);
+            const ReviewDecision decision = !decided ? ReviewDecision::kNotWritten
+                                            : card.marks[at] >= kMarkThreshold ? ReviewDecision::kMark
+                                                                               : ReviewDecision::kNoMark;
+            if (!reviewLog_)
+                reviewLog_ = std::make_unique<ReviewLog>(ReviewLog::PathIn(state_.DataDirectory));
+            reviewLog_->Add(card.origin, cardCount_, cell, decision);
+            const std::string field = CellField(cell.row, cell.position);
+            cells.push_back(std::to_string(cell.row) + " 行 " + std::to_string(cell.position) + " 位置" +
+                            (field.empty() ? "" : "（" + field + "）"));
+        }
+    } catch (const common::IoError& failure) {
+        // The decisions stand; only their record is missing.
+        ui_.ListCardFailure(varenta::messages::WithReason(messages::CannotWriteFile(), failure));
+    }
+    if (decided)
+        return true;
+    ui_.ListCardFailure(messages::UncertainCardNotWritten(label, cells));
+    notWritten_.push_back(label);
+    return false;
 }
 
 void ReadingRun::runVarenta()
@@ -96,81 +155,6 @@ void ReadingRun::runVarenta()
     failedCards_.push_back(card);
     ui_.ListCardFailure(status == kNotStarted ? messages::VarentaNotStarted(card)
                                               : messages::ReportFailed(card, status));
-}
-
-bool ReadingRun::OpenReader(RunEnd& end)
-{
-    cardCount_ = 0;
-    cardError_ = false;
-    end = RunEnd::kReaderNotReady;
-    if (!OpenDevice()) {
-        ui_.ShowMessage(messages::CannotOpenReader());
-        return false;
-    }
-    OMR_SetRecvTimeOut(timeouts_.setupMs);
-    OMR_MoveHopper(1);
-    if (OMR_SetReadingMethod(3, 0) == 0) {
-        ui_.ShowMessage(StepFailed(messages::ReadingMethodRefused()));
-        return false;
-    }
-    if (OMR_SetNumberOfColumnsToRead(kCardPositions) == 0) {
-        ui_.ShowMessage(StepFailed(messages::ColumnCountRefused()));
-        return false;
-    }
-    return true;
-}
-
-bool ReadingRun::OpenDevice() const
-{
-    if (settings_.port.empty())
-        return OMR_OpenDeviceUSB() == 0;
-    return OMR_OpenDeviceSerial(settings_.port.c_str(), settings_.baudrate) == 0;
-}
-
-std::string ReadingRun::StepFailed(const std::string& stepMessage) const
-{
-    if (OMR_GetLastError() != OMR_ERR_TIMEOUT)
-        return stepMessage;
-    return stepMessage + "\r\n" + messages::ReaderDidNotAnswer();
-}
-
-bool ReadingRun::ReadCard(RunEnd& end)
-{
-    std::fill(buffer_.begin(), buffer_.end(), 0);
-    OMR_SetRecvTimeOut(timeouts_.feedMs);
-    OMR_FeedSheet();
-    const int32_t fed = OMR_GetLastError();
-    if (fed != 0) {
-        if (fed == kSheetEmpty) {
-            // Every card before this feed was read and handed on.
-            ui_.ShowMessage(messages::FeedFailed() + "\r\n" + messages::AllCardsRead(cardCount_ - 1));
-            end = RunEnd::kStackEnded;
-        } else {
-            ui_.ShowMessage(StepFailed(messages::FeedFailed()));
-            end = RunEnd::kFeedFailed;
-        }
-        return false;
-    }
-    OMR_SetRecvTimeOut(timeouts_.marksMs);
-    OmrMarkInfo info{0, kInfoRows, kInfoColumns};
-    // Over a serial line the library queries the reader only for a call
-    // without an info record; the call with the record then copies the
-    // marks just fetched. Over USB the one call does both.
-    const bool fetched = settings_.port.empty() || OMR_GetMarks(0, nullptr, nullptr) != 0;
-    const bool marked = fetched && OMR_GetMarks(0, &info, buffer_.data()) != 0;
-    if (!marked || info.rows != kCardRows) {
-        ui_.ShowMessage(!marked && OMR_GetLastError() == OMR_ERR_TIMEOUT ? messages::ReaderDidNotAnswer()
-                                                                          : messages::NoMarkCard());
-        end = RunEnd::kNoMarks;
-        return false;
-    }
-    grid_ = MarkGrid::FromBuffer(buffer_.data());
-    if (CheckCardType(grid_, [this](const std::string& text) { ui_.ShowMessage(text); }) ==
-        CardCheck::kEndAtOnce) {
-        end = RunEnd::kCardFatal;
-        return false;
-    }
-    return true;
 }
 
 bool ReadingRun::WriteCard(RunEnd& end)
@@ -190,14 +174,6 @@ bool ReadingRun::WriteCard(RunEnd& end)
         return false;
     }
     return true;
-}
-
-void ReadingRun::StopReading(bool returnHopper)
-{
-    OMR_SetRecvTimeOut(timeouts_.setupMs);
-    if (returnHopper)
-        OMR_MoveHopper(0);
-    OMR_CloseDevice();
 }
 
 }  // namespace sheetrun

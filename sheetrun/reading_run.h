@@ -1,11 +1,19 @@
 #pragma once
-// The reading run: open and set up the reader, then per card feed, read,
-// show, decode, write the subject files and the hand-off file, run Varenta
-// and pause, until the reader reports a failure (normally the end of the
-// stack), a card is rejected or a file cannot be written.
+// The reading run: open and set up the card source, then per card take its
+// marks, show, decode, write the subject files and the hand-off file, run
+// Varenta and pause, until the source reports its end (normally the end of
+// the stack), a card is rejected or a file cannot be written.
 //
-// The device is reached through libmarklink's exported functions; what the
-// run shows and how it waits is the ReadingUi's (the form, or a test).
+// The cards come from a CardSource: the mark reader through libmarklink's
+// exported functions, or a folder of scanned pages; what the run shows and
+// how it waits is the ReadingUi's (the form, or a test).
+//
+// Scanned cards add two things the reader never gives: a page that is no
+// card (listed, nothing written, the run goes on), and a card with
+// uncertain cells, which the examiner reviews before it is decoded; when
+// nobody can (unattended), the card is listed with its uncertain cells and
+// not written, and the run goes on. Every such decision goes to the run's
+// review log, scan-review.csv in the data directory.
 //
 // Decisions:
 // - How a run ended is kept apart (RunEnd), so that unattended use can tell
@@ -24,9 +32,13 @@
 // - The end of the stack is reported as such: "シート送りに失敗しました。"
 //   followed by how many cards were read.
 #include "card.h"
+#include "card_source.h"
+#include "marklink_source.h"
+#include "review_log.h"
 #include "settings.h"
 #include "varenta/core/run_state.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,77 +59,69 @@ public:
     virtual void ListCardFailure(const std::string& sjisText) = 0;
     // Waits at least ms milliseconds, keeping the window responsive.
     virtual void Delay(int ms) = 0;
-};
-
-enum class RunEnd {
-    kStackEnded,     // the reader reported "Sheet Empty"
-    kFeedFailed,     // any other feed failure (jam, double feed, line fault, no answer)
-    kNoMarks,        // no marks, not 25 rows, or no answer to the marks query
-    kCardRejected,   // CardError after the whole card was examined
-    kCardFatal,      // wrong card type or a fatal age fault: ends at once
-    kFileFailed,     // an answer, remarks or hand-off file not written
-    kReaderNotReady, // not opened, reading method or column count refused
+    // A scanned card with uncertain cells, before anything of it is
+    // decoded: the examiner confirms or corrects each uncertain cell. true
+    // when every one was decided (card.marks then holds the decisions: 9 a
+    // mark, 0 none); false when nobody is there to decide (unattended) or
+    // the examiner set the card aside: it is then not written.
+    virtual bool ReviewCard(int /*cardCount*/, SourcedCard& /*card*/) { return false; }
 };
 
 // Exit status of an unattended run: 0 end of the stack; 1 card rejected
 // (also the immediate ends) or a file not written; 2 reader not opened or
 // not set up; 3 the reader failed during the run (jam, double feed, no
 // marks). A run that reached the end of the stack but left a card without
-// its report (a varenta that failed or could not be started) ends with 1;
+// its report (a varenta that failed or could not be started) or a page
+// unwritten (not a card, or uncertain cells nobody decided) ends with 1;
 // the other statuses tell how the run stopped and stay as they are.
 int ExitStatus(RunEnd end, int failedReports = 0);
 
-// Receive timeouts of the steps of a run, in milliseconds. A feed moves a
-// sheet through the reader; the set-up commands and the marks query are
-// answered at once (the marks of one card take about 0.35 s at 9600 baud).
-struct ReaderTimeouts {
-    int setupMs = 5000;
-    int feedMs = 10000;
-    int marksMs = 5000;
-};
-
-// Mark buffer size and the capacity announced in OmrMarkInfo.
-inline constexpr int kMarkBufferBytes = 7441;
-inline constexpr int kInfoRows = 25;
-inline constexpr int kInfoColumns = 12;
-
 class ReadingRun {
 public:
+    // A run over the mark reader.
     ReadingRun(varenta::RunState& state, const ReaderSettings& settings, ReadingUi& ui,
                std::string handOffPath);
+    // A run over another source of cards (a folder of scans).
+    ReadingRun(varenta::RunState& state, const ReaderSettings& settings, ReadingUi& ui,
+               std::string handOffPath, CardSource& source);
+    ~ReadingRun();
 
-    // The whole run, StopReading included (hopper returned and the device
-    // closed, except after an immediate end). Returns how it ended.
+    // The whole run, the source's stop included (for the reader: hopper
+    // returned and the device closed, except after an immediate end).
+    // Returns how it ended.
     RunEnd Run();
 
     int CardCount() const { return cardCount_; }
     // Cards of this run whose varenta failed or could not be started.
     int FailedReports() const { return static_cast<int>(failedCards_.size()); }
+    // Pages of this run that were not written: no card, or uncertain cells
+    // nobody decided.
+    int NotWritten() const { return static_cast<int>(notWritten_.size()); }
+    // What ExitStatus gives for this run's end.
+    int Status(RunEnd end) const { return ExitStatus(end, FailedReports() + NotWritten()); }
 
-    void SetTimeouts(const ReaderTimeouts& timeouts) { timeouts_ = timeouts; }
+    // Timeouts of the mark reader's steps (a run over the reader only).
+    void SetTimeouts(const ReaderTimeouts& timeouts);
 
 private:
     RunEnd readCards();
     void runVarenta();
-    bool OpenReader(RunEnd& end);
-    bool OpenDevice() const;
-    // The step's message, with the reader's silence named when the last
-    // exchange ran out of time.
-    std::string StepFailed(const std::string& stepMessage) const;
-    bool ReadCard(RunEnd& end);
+    // Review of a card with uncertain cells; false when it is not written.
+    bool Review(SourcedCard& card);
     bool WriteCard(RunEnd& end);
-    void StopReading(bool returnHopper);
 
     varenta::RunState& state_;
     const ReaderSettings& settings_;
     ReadingUi& ui_;
     std::string handOffPath_;
-    ReaderTimeouts timeouts_;
+    std::unique_ptr<MarklinkSource> reader_;
+    CardSource& source_;
     int cardCount_ = 0;
     bool cardError_ = false;
     std::vector<std::string> failedCards_;  // "2枚目（102）", UTF-8
-    std::vector<unsigned char> buffer_;
+    std::vector<std::string> notWritten_;   // "3枚目（scan003.png）", UTF-8
     MarkGrid grid_;
+    std::unique_ptr<ReviewLog> reviewLog_;  // made at the run's first uncertain card
 };
 
 }  // namespace sheetrun

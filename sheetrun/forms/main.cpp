@@ -8,11 +8,22 @@
 //                       file not written or a card's report failed, 2
 //                       reader not opened or not set up, 3 reader failure
 //                       during the run)
+//   sheetrun --images DIR [--start]
+//                       reads the scanned pages of the folder DIR (in
+//                       file-name order, each page one card) instead of
+//                       the reader; unattended with --start
+//   sheetrun --scanner DEVICE [--start]
+//                       reads the pages of a SANE scanner's feeder (such
+//                       as "test:0" or what scanimage -L names)
+//   sheetrun --blank-card FILE.pdf
+//                       writes the printable answer card (A4) and ends
 // The reader is the USB one (found through MARKLINK_USB_PATH as in every
 // Marklink program) or the serial port named in [Reader] port of
 // varenta.ini; varenta.ini and sheetrun.ini are read beside the executable.
 #include "common/text_file.h"
+#include "common/errors.h"
 #include "sheetrun/process.h"
+#include "sheetrun/scan/blank_card.h"
 #include "sheetrun/settings.h"
 #include "varenta/desktop/desktop.h"
 #include "sheetrun_form.h"
@@ -22,19 +33,52 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// The printable card from the geometry beside the executable.
+int WriteBlankCard(const std::string& dir, const std::string& pdf)
+{
+    try {
+        sheetrun::scan::WriteBlankCard(sheetrun::scan::LoadGeometry(sheetrun::scan::GeometryPath(dir)), pdf);
+        return 0;
+    } catch (const common::ContentError& e) {
+        std::fprintf(stderr, "sheetrun: %s：%s\n%s\n", e.kind().c_str(), e.problem().c_str(), e.path().c_str());
+    } catch (const common::IoError& e) {
+        std::fprintf(stderr, "sheetrun: ファイルが作成できません：%s\n%s\n", common::ErrorReason(e.error()).c_str(),
+                     e.path().c_str());
+    }
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     bool start = false;
+    std::string blankCard;
+    std::string images;
+    std::string scanner;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--start") == 0) {
             start = true;
+        } else if (std::strcmp(argv[i], "--images") == 0 && i + 1 < argc) {
+            images = argv[++i];
+        } else if (std::strcmp(argv[i], "--scanner") == 0 && i + 1 < argc) {
+            scanner = argv[++i];
+        } else if (std::strcmp(argv[i], "--blank-card") == 0 && i + 1 < argc) {
+            blankCard = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: sheetrun [--start]\n");
+            std::printf("usage: sheetrun [--images DIR | --scanner DEVICE] [--start] | sheetrun --blank-card FILE.pdf\n");
             return 0;
         }
     }
+    // The card needs fonts, not a screen: it is written on a machine
+    // without a display as well.
+    if (!blankCard.empty() && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     varenta::RunState state;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sheetrun"));
@@ -42,12 +86,18 @@ int main(int argc, char** argv)
     varenta::forms::desktop::UseUiFont();
 
     const std::string dir = common::ExecutableDirectory();
+    if (!blankCard.empty())
+        return WriteBlankCard(dir, blankCard);
     sheetrun::forms::ProgramPaths paths;
     paths.varentaConfig = sheetrun::VarentaConfigPath(dir);
     paths.ownConfig = sheetrun::OwnConfigPath(dir);
     paths.varentaProgram = sheetrun::VarentaProgram(dir);
+    paths.scanGeometry = sheetrun::scan::GeometryPath(dir);
+    paths.scanner = scanner;
 
     sheetrun::forms::TfrmSheetrun form(state, paths, start);
+    if (!images.empty())
+        form.SetImagesFolder(images);
     form.show();
     if (start)
         QTimer::singleShot(0, &form, &sheetrun::forms::TfrmSheetrun::btnOKClick);

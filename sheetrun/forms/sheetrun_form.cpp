@@ -4,6 +4,9 @@
 #include "common/sjis.h"
 #include "sheetrun/messages.h"
 #include "sheetrun/process.h"
+#include "sheetrun/scan/image_folder_source.h"
+#include "sheetrun/scan/sane_source.h"
+#include "review_dialog.h"
 #include "varenta/desktop/qt_setup.h"
 #include "varenta/desktop/desktop.h"
 #include "varenta/desktop/qt_text.h"
@@ -12,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +28,8 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace sheetrun::forms {
 
@@ -47,15 +53,19 @@ TfrmSheetrun::TfrmSheetrun(varenta::RunState& state, ProgramPaths paths, bool un
     Label1->setObjectName("Label1");
     btnOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     btnOK->setObjectName("btnOK");
+    btnImages = new QPushButton(QStringLiteral("画像フォルダー..."), this);
+    btnImages->setObjectName("btnImages");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Label1, 1);
+    buttons->addWidget(btnImages);
     buttons->addWidget(btnOK);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ListBox1, 1);
     layout->addLayout(buttons);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmSheetrun::btnOKClick);
+    connect(btnImages, &QPushButton::clicked, this, &TfrmSheetrun::btnImagesClick);
     FormCreate();
 }
 
@@ -88,15 +98,57 @@ void TfrmSheetrun::btnOKClick()
     running_ = true;
     Label1->clear();
     btnOK->setEnabled(false);
+    btnImages->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    ReadingRun run(state_, reader_, *this, paths_.handOffFile);
-    end_ = run.Run();
+    std::unique_ptr<CardSource> scans;
+    if (!paths_.imagesFolder.empty())
+        scans = std::make_unique<scan::ImageFolderSource>(paths_.imagesFolder, paths_.scanGeometry);
+    else if (!paths_.scanner.empty())
+        scans = std::make_unique<scan::SaneSource>(paths_.scanner, paths_.scanGeometry);
+    ReadingUi& ui = *this;
+    std::optional<ReadingRun> run;
+    if (scans)
+        run.emplace(state_, reader_, ui, paths_.handOffFile, *scans);
+    else
+        run.emplace(state_, reader_, ui, paths_.handOffFile);
+    end_ = run->Run();
     QApplication::restoreOverrideCursor();
     btnOK->setEnabled(true);
-    const int status = ExitStatus(end_, run.FailedReports());
+    btnImages->setEnabled(true);
+    const int status = run->Status(end_);
     FormClose();
     emit runEnded(status);
     QCoreApplication::exit(status);
+}
+
+void TfrmSheetrun::SetImagesFolder(const std::string& folder)
+{
+    paths_.imagesFolder = folder;
+    Label1->setText(folder.empty() ? FromSjis(messages::Prompt())
+                                   : QStringLiteral("画像フォルダー：") + QString::fromStdString(folder));
+}
+
+void TfrmSheetrun::btnImagesClick()
+{
+    if (running_)
+        return;
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("読み取る画像のフォルダー"), QString::fromStdString(paths_.imagesFolder));
+    if (!folder.isEmpty())
+        SetImagesFolder(folder.toStdString());
+}
+
+bool TfrmSheetrun::ReviewCard(int cardCount, SourcedCard& card)
+{
+    if (unattended_)
+        return false;
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    ReviewDialog dialog(cardCount, card, this);
+    const bool decided = dialog.exec() == QDialog::Accepted;
+    QApplication::restoreOverrideCursor();
+    if (decided)
+        dialog.Apply(card);
+    return decided;
 }
 
 void TfrmSheetrun::closeEvent(QCloseEvent* event)

@@ -16,6 +16,10 @@
 //   list of such cards is shown once when the run ends.
 // - While a reading run goes on, OK is disabled and the cursor is busy
 //   (the ordinary cursor comes back while a message box waits).
+// - With a folder of scans (sheetrun --images DIR, or chosen with the
+//   folder button) OK reads its pages instead of the reader. A scanned card
+//   with uncertain cells opens the review window before it is decoded;
+//   unattended, it is listed and not written.
 #include "sheetrun/reading_run.h"
 #include "sheetrun/settings.h"
 #include "varenta/core/run_state.h"
@@ -33,6 +37,13 @@ struct ProgramPaths {
     std::string ownConfig;
     std::string handOffFile = "CARD.$$$";
     std::string varentaProgram;  // see VarentaProgram
+    // A folder of scanned cards to read instead of the reader ("" the
+    // reader), and the card geometry its pages are read with.
+    std::string imagesFolder;
+    std::string scanGeometry;
+    // A SANE scanner whose feeder gives the cards ("" none; a folder of
+    // scans comes first).
+    std::string scanner;
 };
 
 class TfrmSheetrun : public QWidget, private ReadingUi {
@@ -45,12 +56,17 @@ public:
     QListWidget* ListBox1 = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton* btnOK = nullptr;
+    // Chooses a folder of scanned cards; OK then reads its pages.
+    QPushButton* btnImages = nullptr;
 
     bool Running() const { return running_; }
     // How the last reading run ended (meaningful once it has).
     RunEnd LastEnd() const { return end_; }
 
     void btnOKClick();
+    void btnImagesClick();
+    const std::string& ImagesFolder() const { return paths_.imagesFolder; }
+    void SetImagesFolder(const std::string& folder);
 
     // Waits at least ms milliseconds while processing window events.
     void Delay(int ms) override;
@@ -70,6 +86,7 @@ private:
     void ShowCardImage(const std::vector<std::string>& lines) override;
     int RunVarenta() override;
     void ListCardFailure(const std::string& sjisText) override;
+    bool ReviewCard(int cardCount, SourcedCard& card) override;
     void Pump(int ms);
 
     varenta::RunState& state_;

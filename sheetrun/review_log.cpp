@@ -1,0 +1,75 @@
+#include "review_log.h"
+
+#include "common/atomic_file.h"
+#include "common/sjis.h"
+#include "messages.h"
+
+#include <cstdio>
+
+namespace sheetrun {
+
+namespace {
+
+std::string Csv(const std::string& field)
+{
+    if (field.find_first_of(",\"\r\n") == std::string::npos)
+        return field;
+    std::string quoted = "\"";
+    for (char c : field) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+const char* DecisionText(ReviewDecision d)
+{
+    switch (d) {
+    case ReviewDecision::kMark:
+        return "マーク";
+    case ReviewDecision::kNoMark:
+        return "マークなし";
+    case ReviewDecision::kNotWritten:
+        return "未確認（書き出さず）";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string ReviewLog::PathIn(const std::string& dataDirectory)
+{
+    return dataDirectory.empty() ? "scan-review.csv" : dataDirectory + "/scan-review.csv";
+}
+
+void ReviewLog::Add(const std::string& origin, int cardCount, const UncertainCell& cell, ReviewDecision decision)
+{
+    if (text_.empty())
+        text_ = sjis::FromUtf8("ページ,枚目,行,位置,欄,読み取り値,確からしさ,判定\r\n");
+    char confidence[16];
+    std::snprintf(confidence, sizeof confidence, "%.2f", cell.confidence);
+    text_ += Csv(messages::Lenient(origin)) + "," + std::to_string(cardCount) + "," + std::to_string(cell.row) + "," +
+             std::to_string(cell.position) + "," + Csv(sjis::FromUtf8(CellField(cell.row, cell.position))) + "," +
+             std::to_string(cell.level) + "," + confidence + "," + sjis::FromUtf8(DecisionText(decision)) + "\r\n";
+    common::WriteFileAtomically(path_, text_);
+}
+
+std::string CellField(int row, int position)
+{
+    if (row >= 1 && row <= 8 && position <= 10)
+        return "ファイル番号 " + std::to_string(row) + " けた目の " + std::to_string(10 - position);
+    if (row == 9 && position <= 10)
+        return "年齢の十の位の " + std::to_string(10 - position);
+    if (row == 10 && position <= 10)
+        return "年齢の一の位の " + std::to_string(10 - position);
+    if (position == 11 && (row == 11 || row == 12))
+        return row == 11 ? "性別（男）" : "性別（女）";
+    if (row >= 11 && row <= 24 && position <= 10) {
+        const int item = 10 * ((row - 11) / 2) + (11 - position);
+        return "第 " + std::to_string(item) + " 項目の" + ((row - 11) % 2 == 0 ? "[ﾊｲ]" : "[ｲｲｴ]");
+    }
+    return "";
+}
+
+}  // namespace sheetrun

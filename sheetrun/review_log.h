@@ -1,0 +1,37 @@
+#pragma once
+// The review log of a run over scanned cards: scan-review.csv in the data
+// directory, one line per uncertain cell with the page, the cell, what was
+// read and what became of it. Shift-JIS, CR LF, comma-separated; a field
+// holding a comma or a double quote is quoted. The first entry of a run
+// replaces the log of an earlier run.
+#include "card_source.h"
+
+#include <string>
+
+namespace sheetrun {
+
+// What became of an uncertain cell.
+enum class ReviewDecision { kMark, kNoMark, kNotWritten };
+
+class ReviewLog {
+public:
+    explicit ReviewLog(std::string path) : path_(std::move(path)) {}
+
+    // The log's place for a data directory ("" the current directory).
+    static std::string PathIn(const std::string& dataDirectory);
+
+    // Adds a line and rewrites the log. Throws common::IoError.
+    void Add(const std::string& origin, int cardCount, const UncertainCell& cell, ReviewDecision decision);
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string text_;
+};
+
+// The field of a cell in words (UTF-8): "第 21 項目の[ﾊｲ]", "ファイル番号 3 けた目",
+// "年齢の十の位", "性別（男）".
+std::string CellField(int row, int position);
+
+}  // namespace sheetrun

@@ -1,0 +1,181 @@
+#include "sane_source.h"
+
+#include "common/errors.h"
+#include "scanned_card.h"
+#include "sheetrun/messages.h"
+#include "sheetrun/reading_run.h"
+
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cstring>
+#include <vector>
+
+namespace sheetrun::scan {
+
+namespace {
+
+constexpr int kDpi = 200;
+
+// The page as one grey or colour image; empty when the frame is of a kind
+// the reader does not take (separate colour frames).
+cv::Mat ToImage(const SANE_Parameters& p, const std::vector<std::uint8_t>& bytes)
+{
+    if (p.bytes_per_line <= 0 || p.pixels_per_line <= 0)
+        return {};
+    const int lines = static_cast<int>(bytes.size() / static_cast<std::size_t>(p.bytes_per_line));
+    if (lines <= 0)
+        return {};
+    auto* data = const_cast<std::uint8_t*>(bytes.data());
+    if (p.format == SANE_FRAME_GRAY && p.depth == 8)
+        return cv::Mat(lines, p.pixels_per_line, CV_8U, data, static_cast<std::size_t>(p.bytes_per_line)).clone();
+    if (p.format == SANE_FRAME_GRAY && p.depth == 16)
+        return cv::Mat(lines, p.pixels_per_line, CV_16U, data, static_cast<std::size_t>(p.bytes_per_line)).clone();
+    if (p.format == SANE_FRAME_GRAY && p.depth == 1) {
+        // Line art: a set bit is black.
+        cv::Mat grey(lines, p.pixels_per_line, CV_8U);
+        for (int y = 0; y < lines; ++y)
+            for (int x = 0; x < p.pixels_per_line; ++x)
+                grey.at<std::uint8_t>(y, x) =
+                    (bytes[static_cast<std::size_t>(y * p.bytes_per_line + x / 8)] >> (7 - x % 8)) & 1 ? 0 : 255;
+        return grey;
+    }
+    if (p.format == SANE_FRAME_RGB && p.depth == 8) {
+        cv::Mat rgb(lines, p.pixels_per_line, CV_8UC3, data, static_cast<std::size_t>(p.bytes_per_line));
+        cv::Mat grey;
+        cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+        return grey;
+    }
+    return {};
+}
+
+}  // namespace
+
+SaneSource::SaneSource(std::string device, std::string geometryPath)
+    : device_(std::move(device)), geometryPath_(std::move(geometryPath))
+{
+}
+
+SaneSource::~SaneSource()
+{
+    Stop(true);
+}
+
+bool SaneSource::Open(ReadingUi& ui)
+{
+    try {
+        geometry_ = LoadGeometry(geometryPath_);
+    } catch (const common::ContentError& e) {
+        ui.ShowMessage(messages::Lenient("用紙定義ファイルを読み込めませんでした：" + e.problem() + "\r\n" + e.path()));
+        return false;
+    } catch (const common::IoError& e) {
+        ui.ShowMessage(messages::Lenient("用紙定義ファイルを読み込めませんでした：" + common::ErrorReason(e.error()) +
+                                         "\r\n" + e.path()));
+        return false;
+    }
+    SANE_Int version = 0;
+    if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) {
+        ui.ShowMessage(messages::Lenient("スキャナーを使う準備ができませんでした（SANE）。"));
+        return false;
+    }
+    initialised_ = true;
+    SANE_Handle handle = nullptr;
+    if (sane_open(device_.c_str(), &handle) != SANE_STATUS_GOOD) {
+        ui.ShowMessage(messages::Lenient("スキャナーを開けませんでした：" + device_));
+        return false;
+    }
+    handle_ = handle;
+    SetOptions();
+    page_ = 0;
+    return true;
+}
+
+void SaneSource::SetOptions()
+{
+    for (SANE_Int i = 1;; ++i) {
+        const SANE_Option_Descriptor* o = sane_get_option_descriptor(handle_, i);
+        if (!o)
+            break;
+        if (!o->name || !SANE_OPTION_IS_SETTABLE(o->cap) || !SANE_OPTION_IS_ACTIVE(o->cap))
+            continue;
+        const std::string name = o->name;
+        if ((name == SANE_NAME_SCAN_SOURCE || name == SANE_NAME_SCAN_MODE) && o->type == SANE_TYPE_STRING &&
+            o->constraint_type == SANE_CONSTRAINT_STRING_LIST) {
+            for (const SANE_String_Const* v = o->constraint.string_list; *v; ++v) {
+                const std::string value = *v;
+                const bool wanted = name == SANE_NAME_SCAN_SOURCE
+                                        ? value.find("ADF") != std::string::npos ||
+                                              value.find("Feeder") != std::string::npos
+                                        : value == SANE_VALUE_SCAN_MODE_GRAY;
+                if (wanted) {
+                    std::vector<char> text(static_cast<std::size_t>(o->size) + 1, 0);
+                    std::strncpy(text.data(), value.c_str(), static_cast<std::size_t>(o->size));
+                    sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, text.data(), nullptr);
+                    break;
+                }
+            }
+        } else if (name == SANE_NAME_SCAN_RESOLUTION) {
+            SANE_Word dpi = o->type == SANE_TYPE_FIXED ? SANE_FIX(kDpi) : kDpi;
+            sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, &dpi, nullptr);
+        }
+    }
+}
+
+CardSource::Feed SaneSource::Next(int cardCount, SourcedCard& card, RunEnd& end, ReadingUi& ui)
+{
+    const SANE_Status started = sane_start(handle_);
+    if (started == SANE_STATUS_NO_DOCS) {
+        ui.ShowMessage(messages::AllCardsRead(cardCount - 1));
+        end = RunEnd::kStackEnded;
+        return Feed::kEnded;
+    }
+    if (started != SANE_STATUS_GOOD) {
+        ui.ShowMessage(messages::Lenient(started == SANE_STATUS_JAMMED ? "スキャナーで用紙が詰まりました。"
+                                                                       : "スキャナーから読み取れませんでした。"));
+        end = RunEnd::kFeedFailed;
+        return Feed::kEnded;
+    }
+    card.origin = "スキャナーの " + std::to_string(++page_) + " ページ目";
+    SANE_Parameters parameters{};
+    sane_get_parameters(handle_, &parameters);
+    std::vector<std::uint8_t> bytes;
+    SANE_Byte chunk[65536];
+    SANE_Status status = SANE_STATUS_GOOD;
+    while (status == SANE_STATUS_GOOD) {
+        SANE_Int got = 0;
+        status = sane_read(handle_, chunk, sizeof chunk, &got);
+        if (status == SANE_STATUS_GOOD)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    if (status != SANE_STATUS_EOF) {
+        ui.ShowMessage(messages::Lenient("スキャナーから読み取れませんでした。"));
+        end = RunEnd::kFeedFailed;
+        return Feed::kEnded;
+    }
+    sane_get_parameters(handle_, &parameters);
+    std::string reason;
+    const cv::Mat image = ToImage(parameters, bytes);
+    if (image.empty())
+        reason = "スキャナーの画像の形式を読み取れません。";
+    else if (ScannedCard(image, geometry_, card, reason))
+        return Feed::kCard;
+    ui.ListCardFailure(messages::PageNotRead(std::to_string(cardCount) + "枚目（" + card.origin + "）", reason));
+    return Feed::kSkipped;
+}
+
+void SaneSource::Stop(bool)
+{
+    if (handle_) {
+        sane_cancel(handle_);
+        sane_close(handle_);
+        handle_ = nullptr;
+    }
+    if (initialised_) {
+        sane_exit();
+        initialised_ = false;
+    }
+}
+
+}  // namespace sheetrun::scan

@@ -1,0 +1,143 @@
+// sheetrun --images DIR --start over a folder of made-up scans, with the
+// real varenta started for every card, all installed side by side in a
+// temporary directory: good pages in any orientation, a two-page TIFF, and
+// the pages that are no card or that nobody can decide, and the printed
+// card as a PDF.
+#include "common/sjis.h"
+#include "common/text_file.h"
+#include "common/atomic_file.h"
+#include "common/testing/child_process.h"
+#include "sheetrun/scan/card_geometry.h"
+#include "sheetrun/scan/test_pages.h"
+#include "sheetrun/tests/card_fixture.h"
+#include "varenta/core/subject_files.h"
+#include "varenta/core/tests/test_dir.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include <filesystem>
+
+namespace sheetrun::scan {
+namespace {
+
+namespace fs = std::filesystem;
+namespace tp = testpages;
+
+struct Subject {
+    std::string number;
+    bool male;
+    sheetrun::testing::CardBuilder card;
+    std::vector<int> answers;
+};
+
+Subject MakeSubject(std::vector<int> digits, std::string number, int age, bool male, int seed)
+{
+    Subject s{std::move(number), male, {}, std::vector<int>(70, 0)};
+    s.card.FileNumber(digits).Age(age >= 10 ? age / 10 : -1, age % 10).Sex(male, !male);
+    for (int item = 1; item <= 70; ++item) {
+        const int a = (item * seed) % 5 == 0 ? 0 : (item * seed) % 2 == 0 ? 1 : -1;
+        s.answers[static_cast<std::size_t>(item - 1)] = a;
+        if (a != 0)
+            s.card.Answer(item, a);
+    }
+    return s;
+}
+
+cv::Mat Scan(const CardGeometry& g, const Subject& s, double dpi, tp::Scanning how,
+             const std::function<void(cv::Mat&)>& extra = {})
+{
+    std::mt19937 random(11);
+    cv::Mat page = tp::DrawCard(g, dpi);
+    for (const CellBox& box : g.cells)
+        if (!(box.row == 25 && box.position == 12) && s.card.Grid().Marked(box.row, box.position))
+            tp::Mark(page, g, dpi, box.row, box.position, 0.75, tp::Stroke::kFilled, random);
+    if (extra)
+        extra(page);
+    return tp::Scan(page, dpi, how, random);
+}
+
+TEST(ScanEndToEnd, AFolderOfScansIsReadUnattendedThroughTheReadingRun)
+{
+    varenta::testing::TempWorkDir tmp;
+    const std::string install = tmp / "install", data = tmp / "data", work = tmp / "work", scans = tmp / "scans";
+    for (const auto& d : {install, data, work, scans})
+        fs::create_directory(d);
+    for (const char* file : {SHEETRUN_PROGRAM, VARENTA_PROGRAM, VARENTA_ITEM_FILE, SCAN_CARD_JSON})
+        fs::copy_file(file, install + "/" + fs::path(file).filename().string());
+    common::WriteFileAtomically(install + "/varenta.ini", "[Setup]\r\ndirectory=" + data +
+                                                              "\r\nai=ON\r\ngraphic=OFF\r\nconnect=ON\r\n"
+                                                              "[Reader]\r\ndelaytime=0\r\n");
+    const CardGeometry g = LoadGeometry(SCAN_CARD_JSON);
+    const Subject subjects[] = {
+        MakeSubject({1, 0, 1}, "101", 19, true, 1),
+        MakeSubject({2, -1, 0, 0, 3}, "2003", 7, false, 7),
+        MakeSubject({0, 1, 0, 2}, "102", 34, false, 3),
+        MakeSubject({1, 0, 3}, "103", 58, true, 9),
+        MakeSubject({5, 5, 5}, "555", 40, true, 2),
+    };
+    ASSERT_TRUE(cv::imwrite(scans + "/01-first.png", Scan(g, subjects[0], 200, {})));
+    common::WriteFileAtomically(scans + "/02-notes.txt", "not a scan\n");
+    ASSERT_TRUE(cv::imwrite(scans + "/03-blank.png", cv::Mat(1754, 1240, CV_8U, cv::Scalar(245))));
+    ASSERT_TRUE(cv::imwrite(scans + "/04-upside-down.jpg", Scan(g, subjects[1], 150, {.quarterTurns = 2}),
+                            {cv::IMWRITE_JPEG_QUALITY, 85}));
+    // Item 1 is answered yes on this card; a rubbed-out no below it.
+    ASSERT_EQ(subjects[4].answers[0], 1);
+    ASSERT_TRUE(cv::imwrite(scans + "/05-erased.png", Scan(g, subjects[4], 200, {}, [&](cv::Mat& page) {
+                                std::mt19937 random(5);
+                                tp::Erasure(page, g, 200, 12, 10, 0.2, random);
+                            })));
+    {
+        std::vector<std::uint8_t> png;
+        cv::imencode(".png", Scan(g, subjects[0], 150, {}), png);
+        png.resize(png.size() / 3);
+        common::WriteFileAtomically(scans + "/06-damaged.png", std::string(png.begin(), png.end()));
+    }
+    ASSERT_TRUE(cv::imwritemulti(scans + "/07-stack.tif",
+                                 std::vector<cv::Mat>{Scan(g, subjects[2], 200, {.quarterTurns = 1}),
+                                                      Scan(g, subjects[3], 200, {.skewDegrees = -4, .noise = 4})}));
+
+    // The printable card itself, as a PDF page: this card, nothing marked.
+    const pid_t printing =
+        testsupport::StartProgram({install + "/sheetrun", "--blank-card", scans + "/08-printed.pdf"}, work,
+                                  {{"QT_QPA_PLATFORM", "offscreen"}}, tmp / "print.out", tmp / "print.err");
+    ASSERT_EQ(testsupport::WaitForProgram(printing, 60), 0) << common::ReadFile(tmp / "print.err");
+
+    const pid_t sheetrun =
+        testsupport::StartProgram({install + "/sheetrun", "--images", scans, "--start"}, work,
+                                  {{"QT_QPA_PLATFORM", "offscreen"}}, tmp / "sheetrun.out", tmp / "sheetrun.err");
+    const int status = testsupport::WaitForProgram(sheetrun, 120);
+    const std::string err = common::ReadFile(tmp / "sheetrun.err");
+    EXPECT_EQ(status, 1) << err;
+    for (const char* line : {
+             "2枚目（02-notes.txt）：画像ファイルではないため、読み飛ばしました。",
+             "3枚目（03-blank.png）：四隅の位置合わせマークが見つかりません。",
+             "5枚目（05-erased.png）：確認の必要なマークがあるため、このカードは書き出しませんでした。\n"
+             "　12 行 10 位置（第 1 項目の[ｲｲｴ]）",
+             "6枚目（06-damaged.png）：画像を読み込めませんでした。",
+             "9枚目（08-printed.pdf）：マークが一つもありません。",
+             "すべてのカードを読み取りました（9 枚）。",
+             "書き出さなかったページがあります：2枚目（02-notes.txt）、3枚目（03-blank.png）、"
+             "5枚目（05-erased.png）、6枚目（06-damaged.png）、9枚目（08-printed.pdf）",
+         })
+        EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+
+    for (int i : {0, 1, 2, 3}) {
+        const Subject& s = subjects[i];
+        const std::string base = data + "/" + s.number;
+        SCOPED_TRACE(base);
+        EXPECT_EQ(common::ReadFile(base + ".VRT"), varenta::FormatAnswerFile(s.male ? "MALE" : "FEMALE", s.answers));
+        for (const char* suffix : {".REM", ".RAW", ".ZSC", ".AIM"})
+            EXPECT_TRUE(common::FileExists(base + suffix)) << suffix;
+    }
+    EXPECT_FALSE(fs::exists(data + "/555.VRT"));
+    EXPECT_FALSE(fs::exists(work + "/CARD.$$$"));
+    // The review log: Shift-JIS, CR LF, the undecided cell of page 5.
+    const std::string log = sjis::ToUtf8(common::ReadFile(data + "/scan-review.csv"));
+    EXPECT_EQ(log.rfind("ページ,枚目,行,位置,欄,読み取り値,確からしさ,判定\r\n", 0), 0u) << log;
+    EXPECT_NE(log.find("05-erased.png,5,12,10,第 1 項目の[ｲｲｴ],"), std::string::npos) << log;
+    EXPECT_NE(log.find(",未確認（書き出さず）\r\n"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace sheetrun::scan
