@@ -5,6 +5,21 @@
 // Literals in the source are UTF-8 and pass through here once; the GUI
 // converts at its edge. Nothing is ever replaced silently: a character that
 // has no counterpart makes the conversion fail.
+//
+// One exception, kept on purpose: nine characters are stored in the form
+// Japanese text uses for them and read back as that form, not as typed
+// (what a subject typing 〜 expects to see on the report):
+//   U+00A2 ¢ -> 0x8191 (reads back U+FFE0 ￠)
+//   U+00A3 £ -> 0x8192 (U+FFE1 ￡)
+//   U+00A5 ¥ -> 0x5C   (U+005C \)
+//   U+00AC ¬ -> 0x81CA (U+FFE2 ￢)
+//   U+2014 — -> 0x815C (U+2015 ―)
+//   U+2016 ‖ -> 0x8161 (U+2225 ∥)
+//   U+203E ‾ -> 0x7E   (U+007E ~)
+//   U+2212 − -> 0x817C (U+FF0D －)
+//   U+301C 〜 -> 0x8160 (U+FF5E ～)
+// Every other character that converts reads back unchanged (the codec's
+// fuzz harness checks both over every code point).
 #include <optional>
 #include <string>
 #include <string_view>

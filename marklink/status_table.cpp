@@ -1,12 +1,19 @@
 // Status pairs, device condition codes and their English and Japanese
-// texts. This file is compiled with a Shift-JIS (CP932) execution character
-// set, so every Japanese literal below is stored as Shift-JIS bytes.
+// texts. The Japanese literals below are UTF-8 like every source file; they
+// are converted to Shift-JIS once, on first use, by the project's codec, so
+// the library builds with any compiler and hands out Shift-JIS bytes.
 #include "status_table.h"
+
+#include "common/sjis.h"
+
+#include <array>
+#include <string>
 
 namespace marklink {
 namespace {
 
-constexpr StatusRow kRows[] = {
+// The table as written: `japanese` holds UTF-8 here.
+constexpr StatusRow kRowsUtf8[] = {
     {0, 0, PairSide::kLibrary, 0x00000000u, "Normal", "正常"},
     {0, 0, PairSide::kLibrary, 0x00000001u, "Unsuccessful", "エラー終了(詳細不明)"},
     {0, 0, PairSide::kLibrary, 0x00000002u, "OMR not yet connected", "OMR未接続"},
@@ -103,16 +110,43 @@ constexpr StatusRow kRows[] = {
     {'R', '5', PairSide::kBoth, 0x40120004u, "Front and Back Reading Unit:Setting Error", "表面/裏面読取ユニット:読み取り設定エラー"},
 };
 
+constexpr std::size_t kRowCount = std::size(kRowsUtf8);
+
+// The rows with their Japanese texts in Shift-JIS. Built once; the texts live
+// as long as the process, so the pointers handed out stay valid. Every text
+// above has a Shift-JIS form (the status tests check each one), so the
+// conversion cannot fail.
+struct ShiftJisTable {
+    std::array<std::string, kRowCount> texts;
+    std::array<StatusRow, kRowCount> rows;
+    std::string unknown;
+
+    ShiftJisTable() : unknown(sjis::FromUtf8("未定義のステータス情報"))
+    {
+        for (std::size_t i = 0; i < kRowCount; ++i) {
+            texts[i] = sjis::FromUtf8(kRowsUtf8[i].japanese);
+            rows[i] = kRowsUtf8[i];
+            rows[i].japanese = texts[i].c_str();
+        }
+    }
+};
+
+const ShiftJisTable& Table()
+{
+    static const ShiftJisTable table;
+    return table;
+}
+
 }  // namespace
 
 std::span<const StatusRow> StatusTable()
 {
-    return kRows;
+    return Table().rows;
 }
 
 const char* UnknownStatusText(bool japanese)
 {
-    return japanese ? "未定義のステータス情報" : "Received unknown status";
+    return japanese ? Table().unknown.c_str() : "Received unknown status";
 }
 
 const char* LanguageErrorText()

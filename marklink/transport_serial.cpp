@@ -20,7 +20,6 @@ namespace marklink {
 namespace {
 
 constexpr std::uint8_t kStx = 0x02;
-constexpr std::uint8_t kAck = 0x06;
 constexpr std::uint8_t kNak = 0x15;
 constexpr int kReadSliceMs = 1000;   // longest wait of one read call
 constexpr int kWriteLimitMs = 1000;  // longest time one frame may take to go out
