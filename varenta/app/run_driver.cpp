@@ -81,7 +81,7 @@ RunDriver::RunDriver(RunState& state, DriverUi& ui, std::string itemFilePath,
 
 void RunDriver::ReadTemporaryFile()
 {
-    state_.HandOff = "OFF";
+    state_.HandOff = false;
     struct stat st {};
     if (::lstat(handOffPath_.c_str(), &st) != 0)
         return;  // no hand-off file: an interactive run
@@ -104,7 +104,7 @@ void RunDriver::ReadTemporaryFile()
     if (!failure) {
         try {
             state_.BasePath = ParseHandOffBasePath(bytes, handOffPath_);
-            state_.HandOff = "ON";
+            state_.HandOff = true;
         } catch (const common::InputError&) {
             failure = std::current_exception();
         }
@@ -145,7 +145,7 @@ ShowResult RunDriver::ShowSequence()
         // OK then runs the hand-off sequence and stops at the remarks file.
         return ShowResult::Interactive;
     }
-    if (state_.HandOff == "ON")
+    if (state_.HandOff)
         return ShowResult::HandOffRun;
     if (unattended_) {
         ui_.ShowMessage(NoHandOffFile(handOffPath_));
@@ -156,7 +156,7 @@ ShowResult RunDriver::ShowSequence()
 
 void RunDriver::ResolveFileName()
 {
-    if (state_.HandOff != "ON") {
+    if (!state_.HandOff) {
         std::string directory = state_.DataDirectory;
         std::string basePath = BasePathFromTypedName(state_.TypedName, directory);
         if (basePath.empty())
@@ -178,7 +178,7 @@ void RunDriver::ResolveFileName()
 void RunDriver::LoadAnswers()
 {
     if (common::FileExists(AnswerPath(state_.BasePath))) {
-        if (state_.HandOff != "ON")
+        if (!state_.HandOff)
             ui_.ShowOldFileNotice(state_);
         LoadAnswerFile(state_);
     } else if (unattended_) {
@@ -220,7 +220,7 @@ RunOutcome RunDriver::OkSequence()
         LoadAnswers();
         SelectOutputTarget(state_, ui_.PrinterItem());
         LoadItems();
-        if (state_.HandOff == "ON") {
+        if (state_.HandOff) {
             ReadRemarksFile();
         } else {
             ui_.HideMainForm();
@@ -232,7 +232,7 @@ RunOutcome RunDriver::OkSequence()
                 ui_.AdministerQuestionnaire(state_, items_);
                 return RunOutcome::ProgramEnds;
             }
-            if (state_.settings.ai == "OFF")
+            if (!state_.settings.ai)
                 return RunOutcome::ProgramEnds;
         }
         scoreAndReport();
@@ -249,7 +249,7 @@ RunOutcome RunDriver::OkSequence()
         // was written stays.
         ui_.SetBusy(false);
         ui_.ShowMessage(messages::DescribeFailure(failure));
-        if (noWayBack_ || state_.HandOff == "ON" || unattended_)
+        if (noWayBack_ || state_.HandOff || unattended_)
             return RunOutcome::Failed;
         return RunOutcome::Abandoned;
     }
@@ -264,14 +264,14 @@ void RunDriver::scoreAndReport()
     PrintFaceSheet(state_);
     RunRules(state_);
     ClassifyType(state_);
-    if (state_.settings.graphic == "OFF" || state_.OutputTarget == kPreviewTarget)
+    if (state_.settings.graphic == Switch::Off || state_.OutputTarget == ReportTarget::Preview)
         PrintProfileChart(state_);
-    if (state_.settings.graphic == "ON")
+    if (state_.settings.graphic == Switch::On)
         ui_.ShowProfile(state_);
     WriteInterpretation(state_);
     OutputScores(state_);
     CloseReport(state_);
-    if (state_.OutputTarget == kPrinterTarget)
+    if (state_.OutputTarget == ReportTarget::Printer)
         ui_.PrintReport(state_);
     else
         ui_.ShowPreview(state_);

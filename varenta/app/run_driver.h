@@ -18,7 +18,7 @@ namespace varenta {
 // Failed, and 1 when the program is closed after an Abandoned run.
 enum class RunOutcome {
     // The run did its work and ends without closing the main form: after
-    // the questionnaire was saved, or with ai "OFF". [Form] is not written.
+    // the questionnaire was saved, or with ai off. [Form] is not written.
     ProgramEnds,
     // The report was produced; the main form closes (and writes [Form]).
     ReportDone,

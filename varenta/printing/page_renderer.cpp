@@ -91,7 +91,7 @@ bool PrepareJob(const RunState& state, std::vector<std::u32string> lines, PrintJ
         sink(Sjis(QStringLiteral("フォント「%1」が見つからないため、%2 で印刷します。")
                       .arg(wanted, job.fontFamily)));
     job.lines = std::move(lines);
-    job.profile = state.settings.graphic == "ON" ? &state : nullptr;
+    job.profile = state.settings.graphic == Switch::On ? &state : nullptr;
     job.fileName = QString::fromStdString(common::FileNameOf(state.BasePath));
     return true;
 }

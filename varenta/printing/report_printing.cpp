@@ -106,9 +106,9 @@ bool RenderPdf(const PrintJob& job, std::string& pdf)
 bool PrintReportCopies(const RunState& state, const std::string& reportPath,
                        const MessageSink& sink)
 {
-    const std::string& printer = state.settings.printer;
-    const bool wantPdf = state.settings.pdf != "OFF";
-    const bool wantPrint = printer != "OFF";
+    const std::optional<std::string>& printer = state.settings.printer;
+    const bool wantPdf = state.settings.pdf;
+    const bool wantPrint = printer.has_value();
     if (!wantPdf && !wantPrint)
         return true;
 
@@ -141,7 +141,7 @@ bool PrintReportCopies(const RunState& state, const std::string& reportPath,
         // A system without any print queue, asked for its default one, is
         // told so; the copy still reached paper's stand-in when the PDF was
         // kept. A named queue that is missing or refuses is a failure.
-        const QueueOutcome printed = PrintOnQueue(job, printer, sink);
+        const QueueOutcome printed = PrintOnQueue(job, *printer, sink);
         if (printed == QueueOutcome::kFailed ||
             (printed == QueueOutcome::kNoDefaultQueue && !(wantPdf && ok)))
             ok = false;

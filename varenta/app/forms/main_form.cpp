@@ -126,13 +126,13 @@ void TfrmMain::FormCreate()
         QRect area = screen->availableGeometry();
         move(area.center() - QPoint(state_.form.Width / 2, state_.form.Height / 2));
     }
-    if (state_.settings.connect == "ON")
+    if (state_.settings.connect == Switch::On)
         SetPrinterItemIndex(0);
-    else if (state_.settings.connect == "OFF")
+    else if (state_.settings.connect == Switch::Off)
         SetPrinterItemIndex(1);
     if (!common::FileExists(setup_.itemFile)) {
         ShowMessage(messages::MissingItemFile());
-        state_.settings.ai = "OFF";
+        state_.settings.ai = false;
     }
 }
 
@@ -175,7 +175,7 @@ void TfrmMain::btnOKClick()
     if (busy_ || runEnded_)
         return;
     // The examiner tries again: the status tells how this attempt ends.
-    if (state_.HandOff != "ON")
+    if (!state_.HandOff)
         exitStatus_ = 0;
     busy_ = true;
     RunOutcome outcome = driver_.OkSequence();

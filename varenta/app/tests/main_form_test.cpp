@@ -88,7 +88,7 @@ private slots:
             varenta::forms::TfrmMain form(state, paths);
             QCOMPARE(seen, QStringList({QStringLiteral("初期設定用ファイルがありません"),
                                         QStringLiteral("Varentaの項目ファイルがありません")}));
-            QCOMPARE(state.settings.ai, std::string("OFF"));
+            QCOMPARE(state.settings.ai, false);
             QCOMPARE(form.PrinterItemIndex(), 0);
             QCOMPARE(form.size(), QSize(540, 420));
             form.show();
@@ -109,7 +109,7 @@ private slots:
         varenta::RunState state;
         // Neither missing file may open a modal box: construction returns.
         varenta::forms::TfrmMain form(state, setup);
-        QCOMPARE(state.settings.ai, std::string("OFF"));
+        QCOMPARE(state.settings.ai, false);
         QVERIFY(QApplication::topLevelWidgets().size() == 1);
         // Missing settings and items are warnings; the start without a
         // hand-off file is the failure that ends the program.

@@ -26,7 +26,7 @@ void BM_RenderReportToPdf(benchmark::State& bench)
     testing::TempWorkDir dir;
     RunState state;
     testing::LoadSampleSubject(state, dir / "YAMADA");
-    state.settings.graphic = "ON";
+    state.settings.graphic = Switch::On;
     ScoreSubject(state);
     state.ReportFile.OpenMemory();
     PrintFaceSheet(state);

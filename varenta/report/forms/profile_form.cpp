@@ -48,7 +48,7 @@ TfrmProfile::~TfrmProfile() = default;
 
 void TfrmProfile::FormCreate()
 {
-    setWindowTitle(state_.OutputTarget == kPrinterTarget ? QStringLiteral("プリンタ出力中！")
+    setWindowTitle(state_.OutputTarget == ReportTarget::Printer ? QStringLiteral("プリンタ出力中！")
                                                          : QStringLiteral("ファイル出力中！"));
     setFixedSize(profile::kPictureSize, profile::kPictureSize);
     QPalette white = palette();
