@@ -96,7 +96,7 @@ void RunDriver::ReadTemporaryFile()
         // the open until someone writes to it.
         struct stat target {};
         if (::stat(handOffPath_.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
-            throw common::IoError("open", handOffPath_, S_ISDIR(target.st_mode) ? EISDIR : 0);
+            throw common::IoError(common::IoOperation::kOpen, handOffPath_, S_ISDIR(target.st_mode) ? EISDIR : 0);
         bytes = common::ReadFile(handOffPath_);
     } catch (const common::IoError&) {
         failure = std::current_exception();

@@ -129,7 +129,7 @@ bool PrintReportCopies(const RunState& state, const std::string& reportPath,
         std::string pdf;
         try {
             if (!RenderPdf(job, pdf))
-                throw common::IoError("write", path, 0);
+                throw common::IoError(common::IoOperation::kWrite, path, 0);
             common::WriteFileAtomically(path, pdf);
         } catch (const std::exception& failure) {
             sink(Sjis(QStringLiteral("報告書の PDF を保存できませんでした。")) + "\n\r" +

@@ -133,7 +133,7 @@ bool TfrmPrintImage::loadPreviewFile()
     try {
         bytes = common::ReadFile(std::string(kPreviewFile));
     } catch (const common::IoError& failure) {
-        if (failure.operation() == "open" && failure.error() == ENOENT)
+        if (failure.operation() == common::IoOperation::kOpen && failure.error() == ENOENT)
             return true;  // no report: the window opens empty
         showMessage(messages::DescribeFailure(failure));
         return false;

@@ -120,7 +120,7 @@ void TfrmProfile::saveBitmap(const QImage& picture)
     buffer.open(QIODevice::WriteOnly);
     try {
         if (!picture.save(&buffer, "BMP"))
-            throw common::IoError("write", BitmapPath(), 0);
+            throw common::IoError(common::IoOperation::kWrite, BitmapPath(), 0);
         common::WriteFileAtomically(BitmapPath(), std::string_view(bytes.constData(), bytes.size()));
     } catch (const std::exception& failure) {
         saveFailure_ = messages::DescribeFailure(failure);
