@@ -25,11 +25,6 @@ namespace varenta {
 
 namespace {
 
-// Ends the program with a failure after showing message.
-struct EndProgram {
-    std::string message;
-};
-
 // Shift-JIS text of a UTF-8 message that names a native path; without the
 // path when Shift-JIS cannot hold it.
 std::string MessageNaming(const std::string& before, const std::string& path,
@@ -154,13 +149,13 @@ ShowResult RunDriver::ShowSequence()
     return ShowResult::Interactive;
 }
 
-void RunDriver::ResolveFileName()
+RunDriver::RunEnd RunDriver::ResolveFileName()
 {
     if (!state_.HandOff) {
         std::string directory = state_.DataDirectory;
         std::string basePath = BasePathFromTypedName(state_.TypedName, directory);
         if (basePath.empty())
-            throw EndProgram{messages::EmptyFileName()};
+            return messages::EmptyFileName();
         state_.DataDirectory = directory;
         state_.BasePath = basePath;
     }
@@ -170,12 +165,13 @@ void RunDriver::ResolveFileName()
             common::CreateEmptyFile(answerPath);
             common::RemoveFile(answerPath);
         } catch (const common::IoError&) {
-            throw EndProgram{messages::BadFileName()};
+            return messages::BadFileName();
         }
     }
+    return std::nullopt;
 }
 
-void RunDriver::LoadAnswers()
+RunDriver::RunEnd RunDriver::LoadAnswers()
 {
     if (common::FileExists(AnswerPath(state_.BasePath))) {
         if (!state_.HandOff)
@@ -184,11 +180,12 @@ void RunDriver::LoadAnswers()
     } else if (unattended_) {
         // A new subject's sex is asked; with nobody at the screen the
         // question would wait for ever.
-        throw EndProgram{NoAnswerFileToScore(AnswerPath(state_.BasePath))};
+        return NoAnswerFileToScore(AnswerPath(state_.BasePath));
     } else {
         state_.Sex = ui_.AskSex(state_);
         state_.CurrentItem = 0;
     }
+    return std::nullopt;
 }
 
 void RunDriver::LoadItems()
@@ -196,32 +193,35 @@ void RunDriver::LoadItems()
     items_ = LoadItemFile(itemFilePath_);
 }
 
-void RunDriver::ReadRemarksFile()
+RunDriver::RunEnd RunDriver::ReadRemarksFile()
 {
     try {
         ReadRemarksInto(state_);
     } catch (const common::IoError& failure) {
-        throw EndProgram{messages::WithReason(messages::UnreadableRemarks(), failure)};
+        return messages::WithReason(messages::UnreadableRemarks(), failure);
     }
     auto age = common::ParseWholeNumber(state_.Remarks[2]);
     if (!age) {
         const common::ContentError badAge("備考ファイル", RemarksPath(state_.BasePath), 2,
                                           "年齢が数字で始まっていません");
-        throw EndProgram{messages::UnreadableRemarks() + "\n" +
-                         messages::DescribeFailure(badAge)};
+        return messages::UnreadableRemarks() + "\n" + messages::DescribeFailure(badAge);
     }
     state_.Age = *age;
+    return std::nullopt;
 }
 
 RunOutcome RunDriver::OkSequence()
 {
     try {
-        ResolveFileName();
-        LoadAnswers();
+        if (auto end = ResolveFileName())
+            return endWith(*end);
+        if (auto end = LoadAnswers())
+            return endWith(*end);
         SelectOutputTarget(state_, ui_.PrinterItem());
         LoadItems();
         if (state_.HandOff) {
-            ReadRemarksFile();
+            if (auto end = ReadRemarksFile())
+                return endWith(*end);
         } else {
             ui_.HideMainForm();
             noWayBack_ = true;
@@ -237,10 +237,6 @@ RunOutcome RunDriver::OkSequence()
         }
         scoreAndReport();
         return RunOutcome::ReportDone;
-    } catch (const EndProgram& end) {
-        ui_.SetBusy(false);
-        ui_.ShowMessage(end.message);
-        return RunOutcome::Failed;
     } catch (const std::exception& failure) {
         // A failed file operation or bad file content. Before the main form
         // is hidden and before the report is begun, the examiner can correct
@@ -253,6 +249,13 @@ RunOutcome RunDriver::OkSequence()
             return RunOutcome::Failed;
         return RunOutcome::Abandoned;
     }
+}
+
+RunOutcome RunDriver::endWith(const std::string& message)
+{
+    ui_.SetBusy(false);
+    ui_.ShowMessage(message);
+    return RunOutcome::Failed;
 }
 
 void RunDriver::scoreAndReport()

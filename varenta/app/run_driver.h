@@ -8,6 +8,7 @@
 #include "varenta/app/driver_ui.h"
 #include "varenta/core/run_state.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,17 +61,20 @@ public:
     // The OK sequence.
     RunOutcome OkSequence();
 
-    // Steps of the OK sequence, public for tests and for Sheetrun's reuse.
-    void ResolveFileName();
-    void LoadAnswers();
-    void LoadItems();
-    void ReadRemarksFile();
-    void ReadTemporaryFile();
-
-    const std::vector<std::string>& ItemList() const { return items_; }
-
 private:
+    // The message that ends the run at a step, or nothing when it goes on.
+    using RunEnd = std::optional<std::string>;
+
+    // Steps of the show and OK sequences. A failed file operation or bad
+    // content is thrown; a step that ends the run with a message of its own
+    // returns it.
+    void ReadTemporaryFile();
+    RunEnd ResolveFileName();
+    RunEnd LoadAnswers();
+    void LoadItems();
+    RunEnd ReadRemarksFile();
     void scoreAndReport();
+    RunOutcome endWith(const std::string& message);
 
     RunState& state_;
     DriverUi& ui_;
