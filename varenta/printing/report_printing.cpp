@@ -86,7 +86,7 @@ std::string PdfPath(const RunState& state)
     return state.BasePath + std::string(kPdfSuffix);
 }
 
-bool RenderPdf(const PrintJob& job, std::string& pdf)
+std::optional<std::string> RenderPdf(const PrintJob& job)
 {
     QByteArray bytes;
     {
@@ -97,10 +97,9 @@ bool RenderPdf(const PrintJob& job, std::string& pdf)
         writer.setCreator(QStringLiteral("Varenta"));
         writer.setResolution(1200);
         if (!RenderReport(writer, job).ok)
-            return false;
+            return std::nullopt;
     }
-    pdf.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    return true;
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 bool PrintReportCopies(const RunState& state, const std::string& reportPath,
@@ -119,18 +118,18 @@ bool PrintReportCopies(const RunState& state, const std::string& reportPath,
         sink(messages::DescribeFailure(failure));
         return false;
     }
-    PrintJob job;
-    if (!PrepareJob(state, std::move(lines), job, sink))
+    const std::optional<PrintJob> job = PrepareJob(state, std::move(lines), sink);
+    if (!job)
         return false;
 
     bool ok = true;
     if (wantPdf) {
         const std::string path = PdfPath(state);
-        std::string pdf;
         try {
-            if (!RenderPdf(job, pdf))
+            const std::optional<std::string> pdf = RenderPdf(*job);
+            if (!pdf)
                 throw common::IoError(common::IoOperation::kWrite, path, 0);
-            common::WriteFileAtomically(path, pdf);
+            common::WriteFileAtomically(path, *pdf);
         } catch (const std::exception& failure) {
             sink(Sjis(QStringLiteral("報告書の PDF を保存できませんでした。")) + "\n\r" +
                  messages::DescribeFailure(failure));
@@ -141,7 +140,7 @@ bool PrintReportCopies(const RunState& state, const std::string& reportPath,
         // A system without any print queue, asked for its default one, is
         // told so; the copy still reached paper's stand-in when the PDF was
         // kept. A named queue that is missing or refuses is a failure.
-        const QueueOutcome printed = PrintOnQueue(job, *printer, sink);
+        const QueueOutcome printed = PrintOnQueue(*job, *printer, sink);
         if (printed == QueueOutcome::kFailed ||
             (printed == QueueOutcome::kNoDefaultQueue && !(wantPdf && ok)))
             ok = false;

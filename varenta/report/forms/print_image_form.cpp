@@ -184,16 +184,16 @@ bool TfrmPrintImage::SaveReportAs(const QString& path)
 {
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         return saveText(path);
-    printing::PrintJob job;
-    if (!preparePrintJob(job))
+    const std::optional<printing::PrintJob> job = preparePrintJob();
+    if (!job)
         return false;
-    std::string pdf;
-    if (!printing::RenderPdf(job, pdf)) {
+    const std::optional<std::string> pdf = printing::RenderPdf(*job);
+    if (!pdf) {
         showMessage(MessageText(QStringLiteral("PDF ファイルを書き込めません：") + path));
         return false;
     }
     try {
-        common::WriteFileAtomically(path.toStdString(), pdf);
+        common::WriteFileAtomically(path.toStdString(), *pdf);
     } catch (const common::IoError& failure) {
         showMessage(messages::DescribeFailure(failure));
         return false;
@@ -201,24 +201,25 @@ bool TfrmPrintImage::SaveReportAs(const QString& path)
     return true;
 }
 
-bool TfrmPrintImage::preparePrintJob(printing::PrintJob& job)
+std::optional<printing::PrintJob> TfrmPrintImage::preparePrintJob()
 {
     std::vector<std::u32string> lines;
     for (const QString& line : ShownLines())
         lines.push_back(line.toStdU32String());
-    if (!printing::PrepareJob(state_, std::move(lines), job,
-                              [this](const std::string& text) { showMessage(text); }))
-        return false;
+    std::optional<printing::PrintJob> job = printing::PrepareJob(
+        state_, std::move(lines), [this](const std::string& text) { showMessage(text); });
+    if (!job)
+        return std::nullopt;
     const auto pages = printing::LayOutPages(
-        job.lines, job.columns, printing::BodyText(job.frame, job.columns).linesPerPage,
-        job.profile != nullptr);
+        job->lines, job->columns, printing::BodyText(job->frame, job->columns).linesPerPage,
+        job->profile != nullptr);
     const bool anyText = std::any_of(pages.begin(), pages.end(),
                                      [](const printing::PrintedPage& p) { return !p.profile; });
     if (!anyText) {
         showMessage(MessageText(QStringLiteral("印刷する内容がありません。")));
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return job;
 }
 
 bool TfrmPrintImage::saveText(const QString& path)
@@ -255,8 +256,8 @@ void TfrmPrintImage::Print1Click()
 
 bool TfrmPrintImage::PrintReport(QPrinter& printer)
 {
-    printing::PrintJob job;
-    if (!preparePrintJob(job))
+    const std::optional<printing::PrintJob> job = preparePrintJob();
+    if (!job)
         return false;
     int from = 1;
     int to = 0;
@@ -265,7 +266,7 @@ bool TfrmPrintImage::PrintReport(QPrinter& printer)
         to = printer.toPage();
     }
     printer.setFullPage(true);
-    if (!printing::RenderReport(printer, job, from, to).ok) {
+    if (!printing::RenderReport(printer, *job, from, to).ok) {
         showMessage(MessageText(QStringLiteral("印刷できませんでした。")));
         return false;
     }
