@@ -19,6 +19,7 @@
 #include "sheetrun/reading_run.h"
 #include "sheetrun/settings.h"
 #include "varenta/core/run_state.h"
+#include "varenta/core/subject_files.h"
 
 #include <QWidget>
 
@@ -31,7 +32,7 @@ namespace sheetrun::forms {
 struct ProgramPaths {
     std::string varentaConfig;
     std::string ownConfig;
-    std::string handOffFile = "CARD.$$$";
+    std::string handOffFile{varenta::kHandOffFile};
     std::string varentaProgram;  // see VarentaProgram
 };
 

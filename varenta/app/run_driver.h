@@ -7,6 +7,7 @@
 // stays usable.
 #include "varenta/app/driver_ui.h"
 #include "varenta/core/run_state.h"
+#include "varenta/core/subject_files.h"
 
 #include <optional>
 #include <string>
@@ -48,7 +49,7 @@ enum class ShowResult {
 class RunDriver {
 public:
     RunDriver(RunState& state, DriverUi& ui, std::string itemFilePath,
-              std::string handOffPath = "CARD.$$$");
+              std::string handOffPath = std::string(kHandOffFile));
 
     // Unattended: started by the card reader front-end with nobody at the
     // screen. Every failure then ends the program, nothing asks a question,

@@ -30,6 +30,11 @@ std::string ItemFilePath(const std::string& executableDirectory)
     return executableDirectory + "/varenta.TXT";
 }
 
+std::string HelpFilePath(const std::string& executableDirectory)
+{
+    return executableDirectory + "/MAIN.HLP";
+}
+
 FormGeometry ReadFormGeometry(const common::IniFile& ini)
 {
     FormGeometry g;

@@ -18,6 +18,9 @@ inline constexpr int kMaxLineWidth = 1000;
 // The configuration file and the item file, named after the executable.
 std::string ConfigPath(const std::string& executableDirectory);
 std::string ItemFilePath(const std::string& executableDirectory);
+// The help file beside the executable (not part of the system; the help
+// button says so when it is missing).
+std::string HelpFilePath(const std::string& executableDirectory);
 
 // Reads [Setup], [Page Design] and [Print] into state.settings and [Form] into
 // state.form, with the defaults for everything missing. DataDirectory starts

@@ -5,6 +5,7 @@
 #include "common/text_file.h"
 #include "varenta/desktop/qt_text.h"
 #include "varenta/core/messages.h"
+#include "varenta/core/subject_files.h"
 
 #include <QBuffer>
 #include <QPdfWriter>

@@ -21,8 +21,6 @@
 
 namespace varenta::printing {
 
-inline constexpr std::string_view kPdfSuffix = ".pdf";
-
 // BasePath + ".pdf".
 std::string PdfPath(const RunState& state);
 

@@ -9,6 +9,7 @@
 #include "varenta/desktop/desktop.h"
 #include "varenta/desktop/qt_text.h"
 #include "varenta/core/messages.h"
+#include "varenta/core/subject_files.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -66,7 +67,7 @@ void TfrmProfile::FormCreate()
 
 std::string TfrmProfile::BitmapPath() const
 {
-    return state_.BasePath + "_basic.bmp";
+    return state_.BasePath + std::string(kProfileBitmapSuffix);
 }
 
 bool TfrmProfile::event(QEvent* event)
