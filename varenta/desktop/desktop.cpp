@@ -132,6 +132,20 @@ void FitCaption(QMessageBox& box)
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+std::optional<QPoint> CentredOnPrimaryScreen(QSize size)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    return screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2);
+}
+
+void CentreOnPrimaryScreen(QWidget& window, QSize size)
+{
+    if (auto topLeft = CentredOnPrimaryScreen(size))
+        window.move(*topLeft);
+}
+
 QIcon HelpIcon(const QStyle& style)
 {
     for (const char* name : {"help-contents", "help-browser", "help-faq"}) {

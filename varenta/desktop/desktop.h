@@ -5,6 +5,10 @@
 // theme has them. Shared by varenta and sheetrun.
 #include <QFont>
 #include <QIcon>
+#include <QPoint>
+#include <QSize>
+
+#include <optional>
 
 class QMessageBox;
 class QStyle;
@@ -41,6 +45,14 @@ MotifHints HintsWithoutButtons(bool resizable);
 // Widens a message box so that its caption, drawn by the window manager in
 // a title bar that also holds its buttons, is not cut. Call before exec().
 void FitCaption(QMessageBox& box);
+
+// The top left corner of a window of size centred on the primary screen's
+// free area; nothing when no screen is known.
+std::optional<QPoint> CentredOnPrimaryScreen(QSize size);
+
+// Moves window so that a window of size stands centred on the primary
+// screen; left where it is when no screen is known. Every form opens so.
+void CentreOnPrimaryScreen(QWidget& window, QSize size);
 
 // The desktop theme's help icon (a question mark in a book or a circle),
 // or a question-mark icon of the style when no theme is installed.

@@ -27,7 +27,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -121,11 +120,7 @@ void TfrmMain::FormCreate()
     ReadSettings(state_, ini);
     state_.form = FitOnScreens(state_.form, AvailableScreenAreas());
     resize(state_.form.Width, state_.form.Height);
-    // Centred on the screen, as every form of the administration is.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(state_.form.Width / 2, state_.form.Height / 2));
-    }
+    desktop::CentreOnPrimaryScreen(*this, QSize(state_.form.Width, state_.form.Height));
     if (state_.settings.connect == Switch::On)
         SetPrinterItemIndex(0);
     else if (state_.settings.connect == Switch::Off)

@@ -8,6 +8,7 @@
 #include "varenta/printing/report_printing.h"
 #include "varenta/report/report_channel.h"
 #include "varenta/core/messages.h"
+#include "varenta/desktop/desktop.h"
 #include "work_files.h"
 
 #include <QApplication>
@@ -120,9 +121,9 @@ void TfrmPrintImage::applyPlacement()
     for (QScreen* screen : QGuiApplication::screens())
         onScreen = onScreen || screen->availableGeometry().intersects(wanted);
     if (!placement.PositionStored || !onScreen) {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            topLeft = screen->availableGeometry().center() -
-                      QPoint(placement.Width / 2, placement.Height / 2);
+        if (auto centred =
+                desktop::CentredOnPrimaryScreen(QSize(placement.Width, placement.Height)))
+            topLeft = *centred;
     }
     move(topLeft);
 }

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 namespace varenta::forms {
@@ -58,10 +57,7 @@ void TfrmProfile::FormCreate()
     setAutoFillBackground(true);
     Image1->move(0, 0);
     Image1->resize(profile::kPictureSize, profile::kPictureSize);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(profile::kPictureSize / 2, profile::kPictureSize / 2));
-    }
+    desktop::CentreOnPrimaryScreen(*this, QSize(profile::kPictureSize, profile::kPictureSize));
     Timer1->start();
 }
 
