@@ -1,5 +1,7 @@
 #include "desktop.h"
 
+#include "varenta/desktop/qt_text.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -144,6 +146,14 @@ void CentreOnPrimaryScreen(QWidget& window, QSize size)
 {
     if (auto topLeft = CentredOnPrimaryScreen(size))
         window.move(*topLeft);
+}
+
+void ShowMessageBox(QWidget* parent, const std::string& sjisText)
+{
+    QMessageBox box(QMessageBox::NoIcon, AppCaption(), FromSjis(sjisText), QMessageBox::Ok,
+                    parent);
+    FitCaption(box);
+    box.exec();
 }
 
 QIcon HelpIcon(const QStyle& style)

@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <optional>
+#include <string>
 
 class QMessageBox;
 class QStyle;
@@ -53,6 +54,11 @@ std::optional<QPoint> CentredOnPrimaryScreen(QSize size);
 // Moves window so that a window of size stands centred on the primary
 // screen; left where it is when no screen is known. Every form opens so.
 void CentreOnPrimaryScreen(QWidget& window, QSize size);
+
+// The message box of every form: a modal message with the program's caption
+// and an OK button (Shift-JIS text; LF CR and CR LF break lines), widened
+// for its caption.
+void ShowMessageBox(QWidget* parent, const std::string& sjisText);
 
 // The desktop theme's help icon (a question mark in a book or a circle),
 // or a question-mark icon of the style when no theme is installed.

@@ -74,14 +74,6 @@ QPushButton* AddCentredOkButton(QDialog& form, QVBoxLayout& layout, const char* 
     return button;
 }
 
-void ShowMessageBox(QWidget* parent, const std::string& sjisText)
-{
-    QMessageBox box(QMessageBox::NoIcon, AppCaption(), FromSjis(sjisText), QMessageBox::Ok,
-                    parent);
-    desktop::FitCaption(box);
-    box.exec();
-}
-
 bool AskOkCancel(QWidget* parent, const std::string& sjisText)
 {
     QMessageBox box(QMessageBox::Question, AppCaption(), FromSjis(sjisText),

@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -264,10 +263,7 @@ void TfrmMain::ShowMessage(const std::string& text)
         std::fprintf(stderr, "varenta: %s\n", FromSjis(text).toUtf8().constData());
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, AppCaption(), FromSjis(text), QMessageBox::Ok,
-                    isVisible() ? this : nullptr);
-    desktop::FitCaption(box);
-    box.exec();
+    desktop::ShowMessageBox(isVisible() ? this : nullptr, text);
 }
 
 std::string TfrmMain::AskSex(RunState& state) { return forms::AskSex(state, this); }
