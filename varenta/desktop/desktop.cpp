@@ -148,6 +148,11 @@ void CentreOnPrimaryScreen(QWidget& window, QSize size)
         window.move(*topLeft);
 }
 
+FormGeometry FormGeometryOf(const QWidget& window)
+{
+    return {window.x(), window.y(), window.width(), window.height()};
+}
+
 void ShowMessageBox(QWidget* parent, const std::string& sjisText)
 {
     QMessageBox box(QMessageBox::NoIcon, AppCaption(), FromSjis(sjisText), QMessageBox::Ok,

@@ -3,6 +3,8 @@
 // font, title bars without the buttons a form must not offer, message boxes
 // wide enough for their caption, and the desktop's own icons where the
 // theme has them. Shared by varenta and sheetrun.
+#include "varenta/core/run_state.h"
+
 #include <QFont>
 #include <QIcon>
 #include <QPoint>
@@ -54,6 +56,9 @@ std::optional<QPoint> CentredOnPrimaryScreen(QSize size);
 // Moves window so that a window of size stands centred on the primary
 // screen; left where it is when no screen is known. Every form opens so.
 void CentreOnPrimaryScreen(QWidget& window, QSize size);
+
+// The window's place and size as [Form] keeps them (WriteFormGeometry).
+FormGeometry FormGeometryOf(const QWidget& window);
 
 // The message box of every form: a modal message with the program's caption
 // and an OK button (Shift-JIS text; LF CR and CR LF break lines), widened

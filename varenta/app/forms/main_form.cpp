@@ -214,13 +214,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::FormClose()
 {
-    FormGeometry g;
-    g.Left = x();
-    g.Top = y();
-    g.Width = width();
-    g.Height = height();
     try {
-        WriteFormGeometry(setup_.configFile, g);
+        WriteFormGeometry(setup_.configFile, desktop::FormGeometryOf(*this));
     } catch (const std::exception& e) {
         ShowMessage(messages::DescribeFailure(e));
     }
