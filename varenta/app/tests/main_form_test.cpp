@@ -147,23 +147,28 @@ private slots:
                  QStringLiteral("アドレス:"));
     }
 
+    void connectSettingPreselectsThePrinterItem_data()
+    {
+        QTest::addColumn<QString>("connect");
+        QTest::addColumn<int>("item");
+        QTest::newRow("ON: the printer") << "ON" << 0;
+        QTest::newRow("OFF: the file") << "OFF" << 1;
+        QTest::newRow("off (not the word): the form's own choice") << "off" << 0;
+    }
+
     void connectSettingPreselectsThePrinterItem()
     {
-        struct Case {
-            const char* connect;
-            int item;
-        } cases[] = {{"ON", 0}, {"OFF", 1}, {"off", 0}};
-        for (const auto& c : cases) {
-            TempWorkDir dir;
-            auto paths = preparePaths(dir, std::string("connect=") + c.connect + "\r\n");
-            varenta::RunState state;
-            varenta::forms::TfrmMain form(state, paths);
-            QCOMPARE(form.PrinterItemIndex(), c.item);
-            QCOMPARE(form.windowTitle(), QStringLiteral("ヴァレンタシステム"));
-            QCOMPARE(form.size(), QSize(540, 420));
-            form.edtFileName->setText(QStringLiteral("abc"));
-            QCOMPARE(state.TypedName, std::string("abc"));
-        }
+        QFETCH(QString, connect);
+        QFETCH(int, item);
+        TempWorkDir dir;
+        auto paths = preparePaths(dir, "connect=" + connect.toStdString() + "\r\n");
+        varenta::RunState state;
+        varenta::forms::TfrmMain form(state, paths);
+        QCOMPARE(form.PrinterItemIndex(), item);
+        QCOMPARE(form.windowTitle(), QStringLiteral("ヴァレンタシステム"));
+        QCOMPARE(form.size(), QSize(540, 420));
+        form.edtFileName->setText(QStringLiteral("abc"));
+        QCOMPARE(state.TypedName, std::string("abc"));
     }
 };
 
