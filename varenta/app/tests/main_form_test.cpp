@@ -4,13 +4,13 @@
 #include "varenta/core/tests/test_dir.h"
 #include "varenta/app/forms/main_form.h"
 #include "varenta/desktop/qt_setup.h"
+#include "varenta/desktop/testing/modal_driver.h"
 #include "varenta/core/subject_files.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTimer>
 #include <QtTest>
 
 using varenta::testing::TempWorkDir;
@@ -74,14 +74,13 @@ private slots:
 
         // Each start-up message is a modal box: read and close it.
         QStringList seen;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        varenta::testing::ModalDriver driver;
+        driver.Handle([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 seen << box->text();
                 box->accept();
             }
         });
-        closer.start(20);
 
         varenta::RunState state;
         {
