@@ -48,20 +48,20 @@ std::string followLinks(const std::string& path)
         if (::lstat(current.c_str(), &st) != 0) {
             if (errno == ENOENT)
                 return current;
-            throw IoError("create", path, errno);
+            throw IoError(IoOperation::kCreate, path, errno);
         }
         if (!S_ISLNK(st.st_mode))
             return current;
         char buf[PATH_MAX];
         ssize_t n = ::readlink(current.c_str(), buf, sizeof buf);
         if (n < 0)
-            throw IoError("create", path, errno);
+            throw IoError(IoOperation::kCreate, path, errno);
         if (n == static_cast<ssize_t>(sizeof buf))
-            throw IoError("create", path, ENAMETOOLONG);
+            throw IoError(IoOperation::kCreate, path, ENAMETOOLONG);
         std::string link(buf, static_cast<std::size_t>(n));
         current = link.front() == '/' ? link : joinPath(DirectoryOf(current), link);
     }
-    throw IoError("create", path, ELOOP);
+    throw IoError(IoOperation::kCreate, path, ELOOP);
 }
 
 // FNV-1a: a short, stable tag of the target's file name.
@@ -133,19 +133,19 @@ StagedFile::StagedFile(std::string path, NewFileAccess access)
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
-            throw IoError("create", path_, EISDIR);
+            throw IoError(IoOperation::kCreate, path_, EISDIR);
         if (!S_ISREG(st.st_mode))
-            throw IoError("create", path_, EINVAL);
+            throw IoError(IoOperation::kCreate, path_, EINVAL);
         if (::access(target_.c_str(), W_OK) != 0)
-            throw IoError("create", path_, errno);
+            throw IoError(IoOperation::kCreate, path_, errno);
         if ((st.st_mode & 0222) == 0)
-            throw IoError("create", path_, EACCES);
+            throw IoError(IoOperation::kCreate, path_, EACCES);
         keepOld_ = true;
         oldMode_ = st.st_mode & 07777;
         oldUid_ = st.st_uid;
         oldGid_ = st.st_gid;
     } else if (errno != ENOENT) {
-        throw IoError("create", path_, errno);
+        throw IoError(IoOperation::kCreate, path_, errno);
     }
 
     removeStaleHidden(target_);
@@ -157,7 +157,7 @@ StagedFile::StagedFile(std::string path, NewFileAccess access)
         // No unnamed files here: fall back to a named one. Anything else
         // (missing directory, no permission, full disk) is the answer.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            throw IoError("create", path_, errno);
+            throw IoError(IoOperation::kCreate, path_, errno);
     }
     for (;;) {
         std::string name = hiddenName(target_);
@@ -167,7 +167,7 @@ StagedFile::StagedFile(std::string path, NewFileAccess access)
             return;
         }
         if (errno != EEXIST)
-            throw IoError("create", path_, errno);
+            throw IoError(IoOperation::kCreate, path_, errno);
     }
 }
 
@@ -207,14 +207,14 @@ void StagedFile::Discard() noexcept
 void StagedFile::Write(std::string_view bytes)
 {
     if (fd_ < 0)
-        throw IoError("write", path_, EBADF);
+        throw IoError(IoOperation::kWrite, path_, EBADF);
     WriteAll(fd_, bytes, path_);
 }
 
 void StagedFile::Finish()
 {
     if (fd_ < 0)
-        throw IoError("write", path_, EBADF);
+        throw IoError(IoOperation::kWrite, path_, EBADF);
     if (finished_)
         return;
     if (keepOld_) {
@@ -224,10 +224,10 @@ void StagedFile::Finish()
             (void)::fchown(fd_, static_cast<uid_t>(-1), oldGid_);
         // After the owner change, which may clear set-id bits.
         if (::fchmod(fd_, oldMode_) != 0 && ::fchmod(fd_, oldMode_ & 0777) != 0)
-            throw IoError("write", path_, errno);
+            throw IoError(IoOperation::kWrite, path_, errno);
     }
     if (::fsync(fd_) != 0)
-        throw IoError("write", path_, errno);
+        throw IoError(IoOperation::kWrite, path_, errno);
     finished_ = true;
 }
 
@@ -244,7 +244,7 @@ void StagedFile::Commit()
                 break;
             }
             if (errno != EEXIST)
-                throw IoError("write", path_, errno);
+                throw IoError(IoOperation::kWrite, path_, errno);
         }
     }
     const int fd = fd_;
@@ -252,12 +252,12 @@ void StagedFile::Commit()
     if (::close(fd) != 0) {
         const int e = errno;
         Discard();
-        throw IoError("write", path_, e);
+        throw IoError(IoOperation::kWrite, path_, e);
     }
     if (::rename(hidden_.c_str(), target_.c_str()) != 0) {
         const int e = errno;
         Discard();
-        throw IoError("write", path_, e);
+        throw IoError(IoOperation::kWrite, path_, e);
     }
     hidden_.clear();
 }

@@ -8,7 +8,7 @@
 //   the chain is replaced and the links stay links.
 // - An existing target that the user may not write, or that has no write
 //   permission bit at all (a file marked read-only, which stays read-only
-//   even for root), is refused with IoError("create", path, EACCES); so is
+//   even for root), is refused with IoError(IoOperation::kCreate, path, EACCES); so is
 //   a directory (EISDIR) or any other non-regular file (EINVAL).
 // - The new content goes to an unnamed file in the target's directory
 //   (O_TMPFILE), is synced, and is linked in under a short hidden name only

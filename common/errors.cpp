@@ -5,10 +5,31 @@
 
 namespace common {
 
-namespace {
-std::string describe(const std::string& operation, const std::string& path, int error)
+const char* OperationName(IoOperation operation)
 {
-    std::string text = operation + " failed: " + path;
+    switch (operation) {
+    case IoOperation::kOpen:
+        return "open";
+    case IoOperation::kRead:
+        return "read";
+    case IoOperation::kCreate:
+        return "create";
+    case IoOperation::kWrite:
+        return "write";
+    case IoOperation::kClose:
+        return "close";
+    case IoOperation::kRename:
+        return "rename";
+    case IoOperation::kDelete:
+        return "delete";
+    }
+    return "access";
+}
+
+namespace {
+std::string describe(IoOperation operation, const std::string& path, int error)
+{
+    std::string text = std::string(OperationName(operation)) + " failed: " + path;
     if (error != 0) {
         text += ": ";
         text += std::strerror(error);
@@ -17,9 +38,9 @@ std::string describe(const std::string& operation, const std::string& path, int 
 }
 }  // namespace
 
-IoError::IoError(std::string operation, std::string path, int error)
+IoError::IoError(IoOperation operation, std::string path, int error)
     : std::runtime_error(describe(operation, path, error)),
-      operation_(std::move(operation)),
+      operation_(operation),
       path_(std::move(path)),
       error_(error)
 {

@@ -9,18 +9,24 @@
 
 namespace common {
 
+// What was being done to a file when it failed.
+enum class IoOperation { kOpen, kRead, kCreate, kWrite, kClose, kRename, kDelete };
+
+// The operation's English name ("open", "write") for diagnostics.
+const char* OperationName(IoOperation operation);
+
 // A file could not be opened, read, written, closed, renamed or deleted.
-// what() is an English diagnostic; path() and error() (an errno value, 0 if
-// none applies) let the caller phrase a Japanese message.
+// what() is an English diagnostic; operation(), path() and error() (an errno
+// value, 0 if none applies) let the caller phrase a Japanese message.
 class IoError : public std::runtime_error {
 public:
-    IoError(std::string operation, std::string path, int error);
-    const std::string& operation() const { return operation_; }
+    IoError(IoOperation operation, std::string path, int error);
+    IoOperation operation() const { return operation_; }
     const std::string& path() const { return path_; }
     int error() const { return error_; }
 
 private:
-    std::string operation_;
+    IoOperation operation_;
     std::string path_;
     int error_;
 };

@@ -23,7 +23,7 @@ std::string ReadFile(const std::string& path)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw IoError("open", path, errno);
+        throw IoError(IoOperation::kOpen, path, errno);
     std::string content;
     char chunk[65536];
     for (;;) {
@@ -33,14 +33,14 @@ std::string ReadFile(const std::string& path)
                 continue;
             int e = errno;
             ::close(fd);
-            throw IoError("read", path, e);
+            throw IoError(IoOperation::kRead, path, e);
         }
         if (n == 0)
             break;
         content.append(chunk, static_cast<std::size_t>(n));
     }
     if (::close(fd) != 0)
-        throw IoError("close", path, errno);
+        throw IoError(IoOperation::kClose, path, errno);
     return content;
 }
 
@@ -87,15 +87,15 @@ void CreateEmptyFile(const std::string& path, NewFileAccess access)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, creationMode(access));
     if (fd < 0)
-        throw IoError("create", path, errno);
+        throw IoError(IoOperation::kCreate, path, errno);
     if (::close(fd) != 0)
-        throw IoError("close", path, errno);
+        throw IoError(IoOperation::kClose, path, errno);
 }
 
 void RemoveFile(const std::string& path)
 {
     if (::unlink(path.c_str()) != 0)
-        throw IoError("delete", path, errno);
+        throw IoError(IoOperation::kDelete, path, errno);
 }
 
 std::string JoinCrLfLines(const std::vector<std::string>& lines)
@@ -151,7 +151,7 @@ void OutputFile::Open(const std::string& path, NewFileAccess access)
         Close();
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, creationMode(access));
     if (fd < 0)
-        throw IoError("create", path, errno);
+        throw IoError(IoOperation::kCreate, path, errno);
     fd_ = fd;
     path_ = path;
     buffer_.clear();
@@ -172,7 +172,7 @@ void OutputFile::OpenMemory()
 void OutputFile::Write(std::string_view bytes)
 {
     if (!open_)
-        throw IoError("write", path_.empty() ? "(closed stream)" : path_, EBADF);
+        throw IoError(IoOperation::kWrite, path_.empty() ? "(closed stream)" : path_, EBADF);
     buffer_.append(bytes);
     if (!memory_ && buffer_.size() >= 65536)
         Flush();
@@ -205,7 +205,7 @@ void OutputFile::Close()
         throw;
     }
     if (::close(fd) != 0)
-        throw IoError("close", path_, errno);
+        throw IoError(IoOperation::kClose, path_, errno);
 }
 
 }  // namespace common

@@ -14,7 +14,7 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw IoError("write", path, errno);
+            throw IoError(IoOperation::kWrite, path, errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }

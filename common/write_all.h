@@ -1,6 +1,6 @@
 #pragma once
 // Writes every byte to a file descriptor, resuming after short writes and
-// interrupted calls. Throws IoError("write", path, errno) naming path, the
+// interrupted calls. Throws IoError(IoOperation::kWrite, path, errno) naming path, the
 // file as the caller knows it.
 #include <string>
 #include <string_view>

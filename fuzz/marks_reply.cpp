@@ -5,6 +5,7 @@
 // payload. The payload sits in a buffer of exactly its length, so a read
 // past it is caught.
 #include "mark_tables.h"
+#include "state.h"
 #include "marklink.h"
 #include "protocol.h"
 
@@ -17,7 +18,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2 || size > marklink::kReplyCapacity)
+    if (size < 2 || size > marklink::kReceiveBufferSize)
         return 0;
     const std::size_t length = size - 2;
     std::unique_ptr<char[]> payload(new char[length ? length : 1]);

@@ -38,7 +38,7 @@ bool Run(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const std::int32_t result = ExchangeV(kReplyCapacity, format, args);
+    const std::int32_t result = ExchangeV(kReceiveBufferSize, format, args);
     va_end(args);
     State().lastError = result;
     return result == OMR_NORMAL;
@@ -81,7 +81,7 @@ std::int32_t Set(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const std::int32_t result = ExchangeV(kReplyCapacity, format, args);
+    const std::int32_t result = ExchangeV(kReceiveBufferSize, format, args);
     va_end(args);
     State().lastError = result;
     return result == OMR_NORMAL ? 1 : 0;

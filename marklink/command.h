@@ -23,7 +23,8 @@ namespace marklink::command {
 class Reply {
 public:
     Reply();
-    // Payload length: reply length - 6, negative for a reply shorter than 6.
+    // Payload length: reply length - kReplyHeaderSize, negative for a shorter
+    // reply.
     std::int32_t Length() const { return length_; }
     const char* Data() const { return data_; }
     // Character at a payload offset (0 based).

@@ -194,7 +194,7 @@ std::int32_t ExchangeText(std::string_view text, std::int32_t capacity)
 std::int32_t ExchangeData(const char* code, const void* data, std::int32_t length)
 {
     const std::int32_t sent = SendData(code, data, length);
-    return sent != OMR_NORMAL ? sent : ReadReply(kReplyCapacity);
+    return sent != OMR_NORMAL ? sent : ReadReply(kReceiveBufferSize);
 }
 
 }  // namespace marklink
@@ -259,7 +259,7 @@ int32_t _OMR_SendCommandAndGetResponse(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const int32_t result = ExchangeV(kReplyCapacity, format, args);
+    const int32_t result = ExchangeV(kReceiveBufferSize, format, args);
     va_end(args);
     return result;
 }

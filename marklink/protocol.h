@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace marklink {
+#include "state.h"
 
-constexpr int kReplyCapacity = 8192;
-constexpr int kReplyHeaderSize = 6;  // echo (2), status pair 0 (2), pair 1 (2)
+namespace marklink {
 
 // Longest command text and data block that fit the send buffer on the open
 // connection.
@@ -31,7 +30,7 @@ std::int32_t ReadReply(std::int32_t capacity);
 
 // One whole exchange: send, acknowledge, and on ACK the reply.
 std::int32_t ExchangeV(std::int32_t capacity, const char* format, va_list args);
-std::int32_t ExchangeText(std::string_view text, std::int32_t capacity = kReplyCapacity);
+std::int32_t ExchangeText(std::string_view text, std::int32_t capacity = kReceiveBufferSize);
 std::int32_t ExchangeData(const char* code, const void* data, std::int32_t length);
 
 }  // namespace marklink

@@ -36,7 +36,7 @@ void LibraryState::SetPositions()
 {
     commandText = reinterpret_cast<char*>(sendBuffer) + (connection == Connection::kSerial ? kSerialHeaderSize : 0);
     reply = receiveBuffer;
-    payload = receiveBuffer + 6;
+    payload = receiveBuffer + kReplyHeaderSize;
 }
 
 LibraryState& State()

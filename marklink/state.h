@@ -9,7 +9,12 @@
 namespace marklink {
 
 constexpr int kSendBufferSize = 4096;
+// The longest reply: the receive buffer, and the capacity every exchange
+// asks for.
 constexpr int kReceiveBufferSize = 8192;
+// A reply's header before its payload: the echo of the command code (2)
+// and the two status pairs (2 each).
+constexpr int kReplyHeaderSize = 6;
 constexpr std::int32_t kDefaultTimeoutMs = 60000;
 constexpr int kDevicePathSize = 256;
 
@@ -47,7 +52,7 @@ struct LibraryState {
     std::uint8_t ackBuffer[2] = {};
     char* commandText = reinterpret_cast<char*>(sendBuffer);
     std::uint8_t* reply = receiveBuffer;
-    std::uint8_t* payload = receiveBuffer + 6;
+    std::uint8_t* payload = receiveBuffer + kReplyHeaderSize;
     MarkTable marks[2];
     std::int32_t logMode = 0;
     TrafficLog log;

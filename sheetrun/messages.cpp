@@ -17,7 +17,6 @@ SJIS_FIXED_TEXT(ColumnCountRefused, "読み取り行数の設定に失敗しま�
 SJIS_FIXED_TEXT(FeedFailed, "シート送りに失敗しました。")
 SJIS_FIXED_TEXT(NoMarkCard, "マークカードがありません。")
 SJIS_FIXED_TEXT(ReaderDidNotAnswer, "マークカードリーダーが応答しません。")
-SJIS_FIXED_TEXT(MissingConfig, "初期設定用ファイルがありません")
 SJIS_FIXED_TEXT(Prompt, "マークカードをセットしてください。")
 
 std::string AllCardsRead(int count)

@@ -1,5 +1,7 @@
 #pragma once
 // Sheetrun's fixed messages, Shift-JIS.
+#include "varenta/core/messages.h"
+
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ const std::string& FeedFailed();
 const std::string& NoMarkCard();
 const std::string& ReaderDidNotAnswer();   // マークカードリーダーが応答しません。
 std::string AllCardsRead(int count);       // すべてのカードを読み取りました（n 枚）。
-const std::string& MissingConfig();        // 初期設定用ファイルがありません
+using varenta::messages::MissingConfig;    // 初期設定用ファイルがありません
 const std::string& Prompt();               // マークカードをセットしてください。
 
 // A card whose report failed; card is "2枚目（102）" (UTF-8).

@@ -1,4 +1,5 @@
 #include "common/errors.h"
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,8 @@ namespace {
 
 class TextFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/textfile-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    void TearDown() override
-    {
-        chmod(dir.c_str(), 0755);
-        fs::remove_all(dir);
-    }
-    std::string dir;
+    testsupport::TempDir tempDir;
+    std::string dir = tempDir.path();
 };
 
 TEST_F(TextFile, SplitLinesHandlesCrLfBareLfBareCrAndAMissingLastBreak)

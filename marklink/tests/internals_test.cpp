@@ -74,7 +74,7 @@ std::vector<std::string> Lines(const std::string& path)
 TEST(TrafficLogFileTest, NewFileAfterMidnightAndUntimedLinesKeepTheReference)
 {
     TempDir dir;
-    marklink::TrafficLog log([&] { return std::optional<std::string>(dir.Path()); });
+    marklink::TrafficLog log([&] { return std::optional<std::string>(dir.path()); });
     using marklink::LogKind;
     log.WriteAt(LogKind::kEvent, "Open", 4, 5000, LocalAt(2008, 3, 3, 23, 59));
     log.WriteAt(LogKind::kUntimed, "path", 4, 5100, LocalAt(2008, 3, 3, 23, 59));

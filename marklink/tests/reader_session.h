@@ -9,34 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "common/testing/temp_dir.h"
 #include "marklink.h"
 #include "reader_emulator.h"
 
 namespace marklink_test {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/marklink-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (made == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = made;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using TempDir = testsupport::TempDir;
 
 enum class Link { kUsb, kSerial };
 

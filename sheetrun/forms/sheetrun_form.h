@@ -23,6 +23,7 @@
 #include "sheetrun/reading_run.h"
 #include "sheetrun/settings.h"
 #include "varenta/core/run_state.h"
+#include "varenta/core/subject_files.h"
 
 #include <QWidget>
 
@@ -35,7 +36,7 @@ namespace sheetrun::forms {
 struct ProgramPaths {
     std::string varentaConfig;
     std::string ownConfig;
-    std::string handOffFile = "CARD.$$$";
+    std::string handOffFile{varenta::kHandOffFile};
     std::string varentaProgram;  // see VarentaProgram
     // A folder of scanned cards to read instead of the reader ("" the
     // reader), and the card geometry its pages are read with.

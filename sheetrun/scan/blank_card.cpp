@@ -65,7 +65,7 @@ void WriteBlankCard(const CardGeometry& g, const std::string& path)
     {
         QFile probe(QString::fromStdString(path));
         if (!probe.open(QIODevice::WriteOnly))
-            throw common::IoError("create", path, probe.error() == QFileDevice::PermissionsError ? EACCES : ENOENT);
+            throw common::IoError(common::IoOperation::kCreate, path, probe.error() == QFileDevice::PermissionsError ? EACCES : ENOENT);
     }
     QPdfWriter writer(QString::fromStdString(path));
     writer.setPageSize(QPageSize(QSizeF(g.pageWidthMm, g.pageHeightMm), QPageSize::Millimeter));
@@ -75,7 +75,7 @@ void WriteBlankCard(const CardGeometry& g, const std::string& path)
     writer.setCreator(QStringLiteral("sheetrun"));
     QPainter p;
     if (!p.begin(&writer))
-        throw common::IoError("write", path, EIO);
+        throw common::IoError(common::IoOperation::kWrite, path, EIO);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::black);
 
@@ -142,7 +142,7 @@ void WriteBlankCard(const CardGeometry& g, const std::string& path)
     if (const CellBox* female = g.Find(12, 11))
         card.Text(female->xMm + female->wMm / 2 + 1.5, female->yMm - 2, 10, 4, 9, QStringLiteral("女"));
     if (!p.end())
-        throw common::IoError("write", path, EIO);
+        throw common::IoError(common::IoOperation::kWrite, path, EIO);
 }
 
 }  // namespace sheetrun::scan

@@ -60,7 +60,7 @@ std::vector<std::pair<int, int>> ReadCells()
 CardGeometry LoadGeometry(const std::string& path)
 {
     if (!common::FileExists(path))
-        throw common::IoError("open", path, ENOENT);
+        throw common::IoError(common::IoOperation::kOpen, path, ENOENT);
     cv::FileStorage file;
     try {
         if (!file.open(path, cv::FileStorage::READ | cv::FileStorage::FORMAT_JSON))

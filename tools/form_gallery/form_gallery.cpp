@@ -25,6 +25,7 @@
 #include "varenta/desktop/desktop.h"
 #include "varenta/app/forms/main_form.h"
 #include "varenta/desktop/qt_text.h"
+#include "varenta/core/settings.h"
 #include "varenta/core/subject_files.h"
 
 #include <QAbstractButton>
@@ -237,15 +238,16 @@ void Questionnaire(ModalDriver& driver, const QString& dir, const std::vector<st
 void MainAndReport(ModalDriver& driver, const QString& dir, const std::string& binDir,
                    const QString& sampleDir)
 {
-    const std::string config = (dir + "/varenta.ini").toStdString();
+    const std::string config = ConfigPath(dir.toStdString());
+    const std::string handOffFile = dir.toStdString() + "/" + std::string(kHandOffFile);
     {
         common::WriteFileAtomically(config, Sjis("[Setup]\r\ndirectory=\r\ngraphic=ON\r\nconnect=OFF\r\n"));
         RunState state;
         ProgramSetup setup;
         setup.configFile = config;
-        setup.itemFile = binDir + "/varenta.TXT";
-        setup.helpFile = (dir + "/MAIN.HLP").toStdString();
-        setup.handOffFile = (dir + "/no-CARD.$$$").toStdString();
+        setup.itemFile = ItemFilePath(binDir);
+        setup.helpFile = HelpFilePath(dir.toStdString());
+        setup.handOffFile = handOffFile + ".missing";
         TfrmMain form(state, setup);
         form.show();
         Shoot(&form, "main");
@@ -259,17 +261,19 @@ void MainAndReport(ModalDriver& driver, const QString& dir, const std::string& b
         form.hide();
     }
 
-    for (const char* suffix : {".VRT", ".REM"})
-        QFile::copy(sampleDir + "/sample01" + suffix, dir + "/sample01" + suffix);
-    common::WriteFileAtomically((dir + "/CARD.$$$").toStdString(), (dir + "/sample01\r\n1\r\n").toStdString());
+    for (std::string_view suffix : {kAnswerSuffix, kRemarksSuffix}) {
+        const QString name = QStringLiteral("/sample01") + QString::fromLatin1(suffix.data(), static_cast<qsizetype>(suffix.size()));
+        QFile::copy(sampleDir + name, dir + name);
+    }
+    common::WriteFileAtomically(handOffFile, (dir + "/sample01\r\n1\r\n").toStdString());
     const QString previousDir = QDir::currentPath();
     QDir::setCurrent(dir);  // the work files of the report are made here
     {
         RunState state;
         ProgramSetup setup;
         setup.configFile = config;
-        setup.itemFile = binDir + "/varenta.TXT";
-        setup.handOffFile = (dir + "/CARD.$$$").toStdString();
+        setup.itemFile = ItemFilePath(binDir);
+        setup.handOffFile = handOffFile;
         TfrmMain form(state, setup);
         bool ended = false;
         QObject::connect(&form, &TfrmMain::ProgramEnds, [&] { ended = true; });
@@ -295,9 +299,9 @@ void Sheetrun(ModalDriver& driver, const QString& dir)
 {
     RunState state;
     sheetrun::forms::ProgramPaths paths;
-    paths.varentaConfig = (dir + "/missing/varenta.ini").toStdString();
-    paths.ownConfig = (dir + "/sheetrun.ini").toStdString();
-    paths.handOffFile = (dir + "/CARD.$$$").toStdString();
+    paths.varentaConfig = ConfigPath(dir.toStdString() + "/missing");
+    paths.ownConfig = sheetrun::OwnConfigPath(dir.toStdString());
+    paths.handOffFile = dir.toStdString() + "/" + std::string(kHandOffFile);
     paths.varentaProgram = "/nonexistent/varenta";
     driver.Handle([&](QWidget* modal, int) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -361,7 +365,7 @@ int main(int argc, char** argv)
     QDir().mkpath(g_out);
     QTemporaryDir dir;
     const std::string binDir = common::ExecutableDirectory();
-    const std::vector<std::string> items = LoadItemFile(binDir + "/varenta.TXT");
+    const std::vector<std::string> items = LoadItemFile(ItemFilePath(binDir));
 
     ModalDriver driver;
     Registration(driver, dir.path());

@@ -25,11 +25,6 @@ namespace varenta {
 
 namespace {
 
-// Ends the program with a failure after showing message.
-struct EndProgram {
-    std::string message;
-};
-
 // Shift-JIS text of a UTF-8 message that names a native path; without the
 // path when Shift-JIS cannot hold it.
 std::string MessageNaming(const std::string& before, const std::string& path,
@@ -81,7 +76,7 @@ RunDriver::RunDriver(RunState& state, DriverUi& ui, std::string itemFilePath,
 
 void RunDriver::ReadTemporaryFile()
 {
-    state_.HandOff = "OFF";
+    state_.HandOff = false;
     struct stat st {};
     if (::lstat(handOffPath_.c_str(), &st) != 0)
         return;  // no hand-off file: an interactive run
@@ -96,7 +91,7 @@ void RunDriver::ReadTemporaryFile()
         // the open until someone writes to it.
         struct stat target {};
         if (::stat(handOffPath_.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
-            throw common::IoError("open", handOffPath_, S_ISDIR(target.st_mode) ? EISDIR : 0);
+            throw common::IoError(common::IoOperation::kOpen, handOffPath_, S_ISDIR(target.st_mode) ? EISDIR : 0);
         bytes = common::ReadFile(handOffPath_);
     } catch (const common::IoError&) {
         failure = std::current_exception();
@@ -104,7 +99,7 @@ void RunDriver::ReadTemporaryFile()
     if (!failure) {
         try {
             state_.BasePath = ParseHandOffBasePath(bytes, handOffPath_);
-            state_.HandOff = "ON";
+            state_.HandOff = true;
         } catch (const common::InputError&) {
             failure = std::current_exception();
         }
@@ -145,7 +140,7 @@ ShowResult RunDriver::ShowSequence()
         // OK then runs the hand-off sequence and stops at the remarks file.
         return ShowResult::Interactive;
     }
-    if (state_.HandOff == "ON")
+    if (state_.HandOff)
         return ShowResult::HandOffRun;
     if (unattended_) {
         ui_.ShowMessage(NoHandOffFile(handOffPath_));
@@ -154,13 +149,13 @@ ShowResult RunDriver::ShowSequence()
     return ShowResult::Interactive;
 }
 
-void RunDriver::ResolveFileName()
+RunDriver::RunEnd RunDriver::ResolveFileName()
 {
-    if (state_.HandOff != "ON") {
+    if (!state_.HandOff) {
         std::string directory = state_.DataDirectory;
         std::string basePath = BasePathFromTypedName(state_.TypedName, directory);
         if (basePath.empty())
-            throw EndProgram{messages::EmptyFileName()};
+            return messages::EmptyFileName();
         state_.DataDirectory = directory;
         state_.BasePath = basePath;
     }
@@ -170,25 +165,27 @@ void RunDriver::ResolveFileName()
             common::CreateEmptyFile(answerPath);
             common::RemoveFile(answerPath);
         } catch (const common::IoError&) {
-            throw EndProgram{messages::BadFileName()};
+            return messages::BadFileName();
         }
     }
+    return std::nullopt;
 }
 
-void RunDriver::LoadAnswers()
+RunDriver::RunEnd RunDriver::LoadAnswers()
 {
     if (common::FileExists(AnswerPath(state_.BasePath))) {
-        if (state_.HandOff != "ON")
+        if (!state_.HandOff)
             ui_.ShowOldFileNotice(state_);
         LoadAnswerFile(state_);
     } else if (unattended_) {
         // A new subject's sex is asked; with nobody at the screen the
         // question would wait for ever.
-        throw EndProgram{NoAnswerFileToScore(AnswerPath(state_.BasePath))};
+        return NoAnswerFileToScore(AnswerPath(state_.BasePath));
     } else {
         state_.Sex = ui_.AskSex(state_);
         state_.CurrentItem = 0;
     }
+    return std::nullopt;
 }
 
 void RunDriver::LoadItems()
@@ -196,32 +193,35 @@ void RunDriver::LoadItems()
     items_ = LoadItemFile(itemFilePath_);
 }
 
-void RunDriver::ReadRemarksFile()
+RunDriver::RunEnd RunDriver::ReadRemarksFile()
 {
     try {
         ReadRemarksInto(state_);
     } catch (const common::IoError& failure) {
-        throw EndProgram{messages::WithReason(messages::UnreadableRemarks(), failure)};
+        return messages::WithReason(messages::UnreadableRemarks(), failure);
     }
     auto age = common::ParseWholeNumber(state_.Remarks[2]);
     if (!age) {
         const common::ContentError badAge("備考ファイル", RemarksPath(state_.BasePath), 2,
                                           "年齢が数字で始まっていません");
-        throw EndProgram{messages::UnreadableRemarks() + "\n" +
-                         messages::DescribeFailure(badAge)};
+        return messages::UnreadableRemarks() + "\n" + messages::DescribeFailure(badAge);
     }
     state_.Age = *age;
+    return std::nullopt;
 }
 
 RunOutcome RunDriver::OkSequence()
 {
     try {
-        ResolveFileName();
-        LoadAnswers();
+        if (auto end = ResolveFileName())
+            return endWith(*end);
+        if (auto end = LoadAnswers())
+            return endWith(*end);
         SelectOutputTarget(state_, ui_.PrinterItem());
         LoadItems();
-        if (state_.HandOff == "ON") {
-            ReadRemarksFile();
+        if (state_.HandOff) {
+            if (auto end = ReadRemarksFile())
+                return endWith(*end);
         } else {
             ui_.HideMainForm();
             noWayBack_ = true;
@@ -232,15 +232,11 @@ RunOutcome RunDriver::OkSequence()
                 ui_.AdministerQuestionnaire(state_, items_);
                 return RunOutcome::ProgramEnds;
             }
-            if (state_.settings.ai == "OFF")
+            if (!state_.settings.ai)
                 return RunOutcome::ProgramEnds;
         }
         scoreAndReport();
         return RunOutcome::ReportDone;
-    } catch (const EndProgram& end) {
-        ui_.SetBusy(false);
-        ui_.ShowMessage(end.message);
-        return RunOutcome::Failed;
     } catch (const std::exception& failure) {
         // A failed file operation or bad file content. Before the main form
         // is hidden and before the report is begun, the examiner can correct
@@ -249,10 +245,17 @@ RunOutcome RunDriver::OkSequence()
         // was written stays.
         ui_.SetBusy(false);
         ui_.ShowMessage(messages::DescribeFailure(failure));
-        if (noWayBack_ || state_.HandOff == "ON" || unattended_)
+        if (noWayBack_ || state_.HandOff || unattended_)
             return RunOutcome::Failed;
         return RunOutcome::Abandoned;
     }
+}
+
+RunOutcome RunDriver::endWith(const std::string& message)
+{
+    ui_.SetBusy(false);
+    ui_.ShowMessage(message);
+    return RunOutcome::Failed;
 }
 
 void RunDriver::scoreAndReport()
@@ -264,14 +267,14 @@ void RunDriver::scoreAndReport()
     PrintFaceSheet(state_);
     RunRules(state_);
     ClassifyType(state_);
-    if (state_.settings.graphic == "OFF" || state_.OutputTarget == kPreviewTarget)
+    if (state_.settings.graphic == Switch::Off || state_.OutputTarget == ReportTarget::Preview)
         PrintProfileChart(state_);
-    if (state_.settings.graphic == "ON")
+    if (state_.settings.graphic == Switch::On)
         ui_.ShowProfile(state_);
     WriteInterpretation(state_);
     OutputScores(state_);
     CloseReport(state_);
-    if (state_.OutputTarget == kPrinterTarget)
+    if (state_.OutputTarget == ReportTarget::Printer)
         ui_.PrintReport(state_);
     else
         ui_.ShowPreview(state_);

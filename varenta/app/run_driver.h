@@ -7,7 +7,9 @@
 // stays usable.
 #include "varenta/app/driver_ui.h"
 #include "varenta/core/run_state.h"
+#include "varenta/core/subject_files.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ namespace varenta {
 // Failed, and 1 when the program is closed after an Abandoned run.
 enum class RunOutcome {
     // The run did its work and ends without closing the main form: after
-    // the questionnaire was saved, or with ai "OFF". [Form] is not written.
+    // the questionnaire was saved, or with ai off. [Form] is not written.
     ProgramEnds,
     // The report was produced; the main form closes (and writes [Form]).
     ReportDone,
@@ -47,7 +49,7 @@ enum class ShowResult {
 class RunDriver {
 public:
     RunDriver(RunState& state, DriverUi& ui, std::string itemFilePath,
-              std::string handOffPath = "CARD.$$$");
+              std::string handOffPath = std::string(kHandOffFile));
 
     // Unattended: started by the card reader front-end with nobody at the
     // screen. Every failure then ends the program, nothing asks a question,
@@ -60,17 +62,20 @@ public:
     // The OK sequence.
     RunOutcome OkSequence();
 
-    // Steps of the OK sequence, public for tests and for Sheetrun's reuse.
-    void ResolveFileName();
-    void LoadAnswers();
-    void LoadItems();
-    void ReadRemarksFile();
-    void ReadTemporaryFile();
-
-    const std::vector<std::string>& ItemList() const { return items_; }
-
 private:
+    // The message that ends the run at a step, or nothing when it goes on.
+    using RunEnd = std::optional<std::string>;
+
+    // Steps of the show and OK sequences. A failed file operation or bad
+    // content is thrown; a step that ends the run with a message of its own
+    // returns it.
+    void ReadTemporaryFile();
+    RunEnd ResolveFileName();
+    RunEnd LoadAnswers();
+    void LoadItems();
+    RunEnd ReadRemarksFile();
     void scoreAndReport();
+    RunOutcome endWith(const std::string& message);
 
     RunState& state_;
     DriverUi& ui_;

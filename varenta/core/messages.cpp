@@ -36,6 +36,24 @@ std::string sjisPath(const std::string& path)
 
 std::string toSjis(const std::string& utf8) { return sjis::FromUtf8(utf8); }
 
+// What the user is told could not be done to the file.
+const char* FailedVerb(common::IoOperation operation)
+{
+    switch (operation) {
+    case common::IoOperation::kOpen:
+    case common::IoOperation::kRead:
+        return "ファイルが読めません";
+    case common::IoOperation::kDelete:
+        return "ファイルが削除できません";
+    case common::IoOperation::kCreate:
+    case common::IoOperation::kWrite:
+    case common::IoOperation::kClose:
+    case common::IoOperation::kRename:
+        return "ファイルに書き込めません";
+    }
+    return "ファイルに書き込めません";
+}
+
 // The reason line of a failure ("（理由：ファイル）" for a file error).
 std::string detail(const std::exception& failure)
 {
@@ -55,11 +73,8 @@ std::string detail(const std::exception& failure)
 std::string DescribeFailure(const std::exception& failure)
 {
     if (auto io = dynamic_cast<const common::IoError*>(&failure)) {
-        const std::string& op = io->operation();
-        const char* verb = op == "open" || op == "read" ? "ファイルが読めません"
-                           : op == "delete"             ? "ファイルが削除できません"
-                                                        : "ファイルに書き込めません";
-        std::string text = toSjis(std::string(verb) + "：") + sjisPath(io->path());
+        std::string text =
+            toSjis(std::string(FailedVerb(io->operation())) + "：") + sjisPath(io->path());
         if (io->error() != 0)
             text += toSjis("\n（" + common::ErrorReason(io->error()) + "）");
         return text;

@@ -8,6 +8,7 @@
 #include "common/text_file.h"
 #include "varenta/core/one_based.h"
 
+#include <optional>
 #include <string>
 
 namespace varenta {
@@ -32,13 +33,18 @@ enum Scale : int {
     kOpenness = 8,
 };
 
-// Values read from varenta.ini ([Setup], [Page Design], [Print]); see settings.h.
+// A [Setup] switch whose value means something either way: "ON", "OFF",
+// or Neither for any other value (its own case rule: settings.h).
+enum class Switch { On, Off, Neither };
+
+// Values read from varenta.ini ([Setup], [Page Design], [Print]); the text
+// of each switch is read into its type once, by ReadSettings (settings.h).
 struct Settings {
     std::string directory;
-    std::string ai = "ON";
-    std::string graphic = "ON";
-    std::string connect = "ON";
-    std::string onecolumn = "TRUE";
+    bool ai = true;
+    Switch graphic = Switch::On;
+    Switch connect = Switch::On;
+    bool onecolumn = true;
     std::string fontname;
     int number_of_letters = 80;
     int sidemargin = 80;
@@ -48,11 +54,15 @@ struct Settings {
     int footskip = 60;
     int footheight = 40;
     int columnsep = 20;
-    // [Print]: the queue ("" the default queue, "OFF" none) and whether the
-    // printed copy is kept as BasePath + ".pdf" (any value but "OFF").
-    std::string printer;
-    std::string pdf = "ON";
+    // [Print]: the queue (empty the default queue; none with "OFF") and
+    // whether the printed copy is kept as BasePath + ".pdf".
+    std::optional<std::string> printer = std::string();
+    bool pdf = true;
 };
+
+// Where the report goes: the printer (work file "$$$", printed at the end)
+// or the preview window (work file "VR.$$$").
+enum class ReportTarget { Printer, Preview };
 
 struct FormGeometry {
     int Left = 0;
@@ -78,8 +88,10 @@ struct RunState {
     std::string DataDirectory;
     std::string ItemText;
     OneBased<std::string, kRemarkLines> Remarks;
-    std::string HandOff;
-    std::string OutputTarget;
+    // A subject handed over by the card reader front-end is being run.
+    bool HandOff = false;
+    // Chosen by SelectOutputTarget in every run before the report begins.
+    ReportTarget OutputTarget = ReportTarget::Preview;
     std::string StartDate;  // "2026/12/11"
     std::string StartTime;  // "9:21:39"
     std::string CodeType;

@@ -4,6 +4,22 @@
 
 namespace varenta {
 
+namespace {
+
+constexpr std::string_view kOn = "ON";
+constexpr std::string_view kOff = "OFF";
+
+}  // namespace
+
+Switch ParseSwitch(std::string_view value)
+{
+    if (value == kOn)
+        return Switch::On;
+    if (value == kOff)
+        return Switch::Off;
+    return Switch::Neither;
+}
+
 std::string ConfigPath(const std::string& executableDirectory)
 {
     return executableDirectory + "/varenta.ini";
@@ -12,6 +28,11 @@ std::string ConfigPath(const std::string& executableDirectory)
 std::string ItemFilePath(const std::string& executableDirectory)
 {
     return executableDirectory + "/varenta.TXT";
+}
+
+std::string HelpFilePath(const std::string& executableDirectory)
+{
+    return executableDirectory + "/MAIN.HLP";
 }
 
 FormGeometry ReadFormGeometry(const common::IniFile& ini)
@@ -60,10 +81,12 @@ void ReadSettings(RunState& state, const common::IniFile& ini)
     s.directory = ini.ReadString("Setup", "directory", defaults.directory);
     // Where a bare typed name is made and where the open dialog starts.
     state.DataDirectory = s.directory;
-    s.ai = ini.ReadString("Setup", "ai", defaults.ai);
-    s.graphic = ini.ReadString("Setup", "graphic", defaults.graphic);
-    s.connect = ini.ReadString("Setup", "connect", defaults.connect);
-    s.onecolumn = ini.ReadString("Setup", "onecolumn", defaults.onecolumn);
+    // A missing switch reads as the shipped file's value; the case rule of
+    // each is in settings.h.
+    s.ai = ini.ReadString("Setup", "ai", kOn) != kOff;
+    s.graphic = ParseSwitch(ini.ReadString("Setup", "graphic", kOn));
+    s.connect = ParseSwitch(ini.ReadString("Setup", "connect", kOn));
+    s.onecolumn = ini.ReadString("Setup", "onecolumn", "TRUE") == "TRUE";
     s.fontname = ini.ReadString("Setup", "fontname", defaults.fontname);
     int width = ini.ReadInteger("Setup", "number_of_letters", kDefaultLineWidth);
     s.number_of_letters = (width < 0 || width > kMaxLineWidth) ? kDefaultLineWidth : width;
@@ -74,8 +97,9 @@ void ReadSettings(RunState& state, const common::IniFile& ini)
     s.footskip = ini.ReadInteger("Page Design", "footskip", defaults.footskip);
     s.footheight = ini.ReadInteger("Page Design", "footheight", defaults.footheight);
     s.columnsep = ini.ReadInteger("Page Design", "columnsep", defaults.columnsep);
-    s.printer = ini.ReadString("Print", "printer", defaults.printer);
-    s.pdf = ini.ReadString("Print", "pdf", defaults.pdf);
+    std::string printer = ini.ReadString("Print", "printer", "");
+    s.printer = printer == kOff ? std::nullopt : std::optional(std::move(printer));
+    s.pdf = ini.ReadString("Print", "pdf", kOn) != kOff;
     state.form = ReadFormGeometry(ini);
 }
 

@@ -4,6 +4,7 @@
 #include "varenta/core/run_state.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varenta {
@@ -17,11 +18,30 @@ inline constexpr int kMaxLineWidth = 1000;
 // The configuration file and the item file, named after the executable.
 std::string ConfigPath(const std::string& executableDirectory);
 std::string ItemFilePath(const std::string& executableDirectory);
+// The help file beside the executable (not part of the system; the help
+// button says so when it is missing).
+std::string HelpFilePath(const std::string& executableDirectory);
 
 // Reads [Setup], [Page Design] and [Print] into state.settings and [Form] into
 // state.form, with the defaults for everything missing. DataDirectory starts
 // as the directory setting.
+//
+// Case rule: section and key names are matched without regard to case, as
+// in every profile file; values are taken as written, so only the upper-case
+// words of the shipped varenta.ini are the words ("off" is not "OFF"). Each
+// switch is read here, once, into its type:
+//   ai         false for "OFF", true for anything else.
+//   graphic    On for "ON", Off for "OFF", Neither otherwise.
+//   connect    On for "ON", Off for "OFF", Neither otherwise (the main form
+//              then keeps its own choice of printer item).
+//   onecolumn  true for "TRUE" only ("true" gives the two-column layout).
+//   printer    no queue (nullopt) for "OFF", otherwise the queue's name
+//              (empty: the default queue).
+//   pdf        false for "OFF", true for anything else.
 void ReadSettings(RunState& state, const common::IniFile& ini);
+
+// The value of a [Setup] switch as ReadSettings reads it.
+Switch ParseSwitch(std::string_view value);
 
 // Writes [Form] Left, Top, Width, Height back into the file at path,
 // keeping every other section and key.

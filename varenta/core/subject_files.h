@@ -20,6 +20,12 @@ inline constexpr std::string_view kAnswerSuffix = ".VRT";
 inline constexpr std::string_view kRemarksSuffix = ".REM";
 inline constexpr std::string_view kNameSuffix = ".TXT";
 inline constexpr std::string_view kHandOffFile = "CARD.$$$";
+// What a report run leaves beside the subject's files.
+inline constexpr std::string_view kRawScoreSuffix = ".RAW";
+inline constexpr std::string_view kStandardScoreSuffix = ".ZSC";
+inline constexpr std::string_view kInterpretationSuffix = ".AIM";
+inline constexpr std::string_view kProfileBitmapSuffix = "_basic.bmp";
+inline constexpr std::string_view kPdfSuffix = ".pdf";
 
 std::string AnswerPath(const std::string& basePath);
 std::string RemarksPath(const std::string& basePath);

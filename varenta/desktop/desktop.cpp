@@ -1,5 +1,7 @@
 #include "desktop.h"
 
+#include "varenta/desktop/qt_text.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -130,6 +132,33 @@ void FitCaption(QMessageBox& box)
         width = std::min(width, screen->availableGeometry().width() * 3 / 4);
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                   grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+std::optional<QPoint> CentredOnPrimaryScreen(QSize size)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    return screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2);
+}
+
+void CentreOnPrimaryScreen(QWidget& window, QSize size)
+{
+    if (auto topLeft = CentredOnPrimaryScreen(size))
+        window.move(*topLeft);
+}
+
+FormGeometry FormGeometryOf(const QWidget& window)
+{
+    return {window.x(), window.y(), window.width(), window.height()};
+}
+
+void ShowMessageBox(QWidget* parent, const std::string& sjisText)
+{
+    QMessageBox box(QMessageBox::NoIcon, AppCaption(), FromSjis(sjisText), QMessageBox::Ok,
+                    parent);
+    FitCaption(box);
+    box.exec();
 }
 
 QIcon HelpIcon(const QStyle& style)

@@ -3,8 +3,15 @@
 // font, title bars without the buttons a form must not offer, message boxes
 // wide enough for their caption, and the desktop's own icons where the
 // theme has them. Shared by varenta and sheetrun.
+#include "varenta/core/run_state.h"
+
 #include <QFont>
 #include <QIcon>
+#include <QPoint>
+#include <QSize>
+
+#include <optional>
+#include <string>
 
 class QMessageBox;
 class QStyle;
@@ -41,6 +48,22 @@ MotifHints HintsWithoutButtons(bool resizable);
 // Widens a message box so that its caption, drawn by the window manager in
 // a title bar that also holds its buttons, is not cut. Call before exec().
 void FitCaption(QMessageBox& box);
+
+// The top left corner of a window of size centred on the primary screen's
+// free area; nothing when no screen is known.
+std::optional<QPoint> CentredOnPrimaryScreen(QSize size);
+
+// Moves window so that a window of size stands centred on the primary
+// screen; left where it is when no screen is known. Every form opens so.
+void CentreOnPrimaryScreen(QWidget& window, QSize size);
+
+// The window's place and size as [Form] keeps them (WriteFormGeometry).
+FormGeometry FormGeometryOf(const QWidget& window);
+
+// The message box of every form: a modal message with the program's caption
+// and an OK button (Shift-JIS text; LF CR and CR LF break lines), widened
+// for its caption.
+void ShowMessageBox(QWidget* parent, const std::string& sjisText);
 
 // The desktop theme's help icon (a question mark in a book or a circle),
 // or a question-mark icon of the style when no theme is installed.

@@ -26,7 +26,7 @@ StagedOutput::StagedOutput(std::string path) : path_(std::move(path))
     }
     struct stat st {};
     if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw common::IoError("create", path_, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        throw common::IoError(common::IoOperation::kCreate, path_, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     std::string dir = common::DirectoryOf(path_);
     hidden_ = (dir.empty() ? std::string() : dir + "/") + "." + common::FileNameOf(path_) +
               ".tmp-XXXXXX";
@@ -34,7 +34,7 @@ StagedOutput::StagedOutput(std::string path) : path_(std::move(path))
     if (fd_ < 0) {
         int e = errno;
         hidden_.clear();
-        throw common::IoError("create", path_, e);
+        throw common::IoError(common::IoOperation::kCreate, path_, e);
     }
 }
 
@@ -73,15 +73,15 @@ void StagedOutput::Commit()
     struct stat old {};
     mode_t mode = ::stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600;
     if (::fchmod(fd_, mode) != 0)
-        throw common::IoError("write", path_, errno);
+        throw common::IoError(common::IoOperation::kWrite, path_, errno);
     if (::fsync(fd_) != 0)
-        throw common::IoError("write", path_, errno);
+        throw common::IoError(common::IoOperation::kWrite, path_, errno);
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
-        throw common::IoError("write", path_, errno);
+        throw common::IoError(common::IoOperation::kWrite, path_, errno);
     if (::rename(hidden_.c_str(), path_.c_str()) != 0)
-        throw common::IoError("rename", path_, errno);
+        throw common::IoError(common::IoOperation::kRename, path_, errno);
     committed_ = true;
 }
 

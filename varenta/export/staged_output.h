@@ -14,7 +14,7 @@ namespace varenta::table {
 
 class StagedOutput {
 public:
-    // Throws common::IoError("create", path, errno) naming the target.
+    // Throws common::IoError(common::IoOperation::kCreate, path, errno) naming the target.
     explicit StagedOutput(std::string path);
     ~StagedOutput();
     StagedOutput(const StagedOutput&) = delete;

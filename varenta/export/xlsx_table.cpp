@@ -30,12 +30,12 @@ XlsxTable::XlsxTable(StagedOutput& output) : output_(output)
     options.constant_memory = LXW_TRUE;
     workbook_ = workbook_new_opt(output_.HiddenPath().c_str(), &options);
     if (!workbook_)
-        throw common::IoError("create", output_.Path(), errno);
+        throw common::IoError(common::IoOperation::kCreate, output_.Path(), errno);
     subjects_ = workbook_add_worksheet(workbook_, "subjects");
     statistics_ = workbook_add_worksheet(workbook_, "statistics");
     items_ = workbook_add_worksheet(workbook_, "items");
     if (!subjects_ || !statistics_ || !items_)
-        throw common::IoError("create", output_.Path(), errno);
+        throw common::IoError(common::IoOperation::kCreate, output_.Path(), errno);
     WriteHeader(subjects_, SubjectColumns());
     WriteHeader(statistics_, GroupStatistics::ScaleColumns());
     WriteHeader(items_, GroupStatistics::ItemColumns());
@@ -98,7 +98,7 @@ void XlsxTable::Close(const GroupStatistics& statistics)
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr;
     if (workbook_close(workbook) != LXW_NO_ERROR)
-        throw common::IoError("write", output_.Path(), errno);
+        throw common::IoError(common::IoOperation::kWrite, output_.Path(), errno);
 }
 
 }  // namespace varenta::table

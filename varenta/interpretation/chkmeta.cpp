@@ -1,6 +1,7 @@
 #include "chkmeta.h"
 
 #include "section_texts.h"
+#include "varenta/core/subject_files.h"
 #include "varenta/report/report_channel.h"
 
 namespace varenta {

@@ -20,8 +20,6 @@
 
 namespace varenta {
 
-inline constexpr std::string_view kInterpretationSuffix = ".AIM";
-
 std::string InterpretationPath(const std::string& basePath);
 
 // Writes each text to two streams at once: the report and the

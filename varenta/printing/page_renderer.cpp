@@ -67,9 +67,10 @@ std::vector<std::u32string> LinesFromReport(std::string_view sjisBytes)
     return lines;
 }
 
-bool PrepareJob(const RunState& state, std::vector<std::u32string> lines, PrintJob& job,
-                const MessageSink& sink)
+std::optional<PrintJob> PrepareJob(const RunState& state, std::vector<std::u32string> lines,
+                                   const MessageSink& sink)
 {
+    PrintJob job;
     const PageDesign design = DesignPage(state.settings);
     if (!design.refused.empty()) {
         QString values;
@@ -84,16 +85,16 @@ bool PrepareJob(const RunState& state, std::vector<std::u32string> lines, PrintJ
     job.fontFamily = ReportFontFamily(state.settings.fontname);
     if (job.fontFamily.isEmpty()) {
         sink(Sjis(QStringLiteral("日本語の等幅フォントが見つからないため、報告書を印刷できません。")));
-        return false;
+        return std::nullopt;
     }
     const QString wanted = forms::FromSjis(state.settings.fontname).trimmed();
     if (!wanted.isEmpty() && wanted != job.fontFamily)
         sink(Sjis(QStringLiteral("フォント「%1」が見つからないため、%2 で印刷します。")
                       .arg(wanted, job.fontFamily)));
     job.lines = std::move(lines);
-    job.profile = state.settings.graphic == "ON" ? &state : nullptr;
+    job.profile = state.settings.graphic == Switch::On ? &state : nullptr;
     job.fileName = QString::fromStdString(common::FileNameOf(state.BasePath));
-    return true;
+    return job;
 }
 
 RenderOutcome RenderReport(QPagedPaintDevice& device, const PrintJob& job, int fromPage,

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,11 @@ struct PrintJob {
 
 // A job for lines in the run's page design and font. Problems with the
 // settings (a refused [Page Design] value, a font that is not installed)
-// are reported to sink; the defaults stand in. Returns false, after a
-// message, when no Japanese fixed-pitch font is installed at all.
+// are reported to sink; the defaults stand in. Nothing, after a message,
+// when no Japanese fixed-pitch font is installed at all.
 // The profile page is printed when graphic is "ON".
-bool PrepareJob(const RunState& state, std::vector<std::u32string> lines, PrintJob& job,
-                const MessageSink& sink);
+std::optional<PrintJob> PrepareJob(const RunState& state, std::vector<std::u32string> lines,
+                                   const MessageSink& sink);
 
 // The report's lines as Shift-JIS bytes of a report file.
 std::vector<std::u32string> LinesFromReport(std::string_view sjisBytes);

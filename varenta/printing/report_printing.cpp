@@ -5,6 +5,7 @@
 #include "common/text_file.h"
 #include "varenta/desktop/qt_text.h"
 #include "varenta/core/messages.h"
+#include "varenta/core/subject_files.h"
 
 #include <QBuffer>
 #include <QPdfWriter>
@@ -86,7 +87,7 @@ std::string PdfPath(const RunState& state)
     return state.BasePath + std::string(kPdfSuffix);
 }
 
-bool RenderPdf(const PrintJob& job, std::string& pdf)
+std::optional<std::string> RenderPdf(const PrintJob& job)
 {
     QByteArray bytes;
     {
@@ -97,18 +98,17 @@ bool RenderPdf(const PrintJob& job, std::string& pdf)
         writer.setCreator(QStringLiteral("Varenta"));
         writer.setResolution(1200);
         if (!RenderReport(writer, job).ok)
-            return false;
+            return std::nullopt;
     }
-    pdf.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    return true;
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 bool PrintReportCopies(const RunState& state, const std::string& reportPath,
                        const MessageSink& sink)
 {
-    const std::string& printer = state.settings.printer;
-    const bool wantPdf = state.settings.pdf != "OFF";
-    const bool wantPrint = printer != "OFF";
+    const std::optional<std::string>& printer = state.settings.printer;
+    const bool wantPdf = state.settings.pdf;
+    const bool wantPrint = printer.has_value();
     if (!wantPdf && !wantPrint)
         return true;
 
@@ -119,18 +119,18 @@ bool PrintReportCopies(const RunState& state, const std::string& reportPath,
         sink(messages::DescribeFailure(failure));
         return false;
     }
-    PrintJob job;
-    if (!PrepareJob(state, std::move(lines), job, sink))
+    const std::optional<PrintJob> job = PrepareJob(state, std::move(lines), sink);
+    if (!job)
         return false;
 
     bool ok = true;
     if (wantPdf) {
         const std::string path = PdfPath(state);
-        std::string pdf;
         try {
-            if (!RenderPdf(job, pdf))
-                throw common::IoError("write", path, 0);
-            common::WriteFileAtomically(path, pdf);
+            const std::optional<std::string> pdf = RenderPdf(*job);
+            if (!pdf)
+                throw common::IoError(common::IoOperation::kWrite, path, 0);
+            common::WriteFileAtomically(path, *pdf);
         } catch (const std::exception& failure) {
             sink(Sjis(QStringLiteral("報告書の PDF を保存できませんでした。")) + "\n\r" +
                  messages::DescribeFailure(failure));
@@ -141,7 +141,7 @@ bool PrintReportCopies(const RunState& state, const std::string& reportPath,
         // A system without any print queue, asked for its default one, is
         // told so; the copy still reached paper's stand-in when the PDF was
         // kept. A named queue that is missing or refuses is a failure.
-        const QueueOutcome printed = PrintOnQueue(job, printer, sink);
+        const QueueOutcome printed = PrintOnQueue(*job, *printer, sink);
         if (printed == QueueOutcome::kFailed ||
             (printed == QueueOutcome::kNoDefaultQueue && !(wantPdf && ok)))
             ok = false;

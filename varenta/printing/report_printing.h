@@ -16,11 +16,10 @@
 #include "page_renderer.h"
 #include "varenta/core/run_state.h"
 
+#include <optional>
 #include <string>
 
 namespace varenta::printing {
-
-inline constexpr std::string_view kPdfSuffix = ".pdf";
 
 // BasePath + ".pdf".
 std::string PdfPath(const RunState& state);
@@ -32,7 +31,7 @@ std::string PdfPath(const RunState& state);
 bool PrintReportCopies(const RunState& state, const std::string& reportPath,
                        const MessageSink& sink);
 
-// The job as PDF bytes; false when it could not be drawn.
-bool RenderPdf(const PrintJob& job, std::string& pdf);
+// The job as PDF bytes; nothing when it could not be drawn.
+std::optional<std::string> RenderPdf(const PrintJob& job);
 
 }  // namespace varenta::printing

@@ -187,7 +187,7 @@ void PrintFaceSheet(RunState& state)
     const Texts& t = FaceSheetTexts();
     common::OutputFile& out = state.ReportFile;
     const int width = LineWidth(state);
-    const bool oneColumn = state.settings.onecolumn == "TRUE";
+    const bool oneColumn = state.settings.onecolumn;
 
     const std::string doubleRule = SeparatorLine(width, '=');
     const std::string rule = SeparatorLine(width, '-');

@@ -83,7 +83,7 @@ void PrintProfileChart(RunState& state)
 {
     static const std::string kMale = sjis::FromUtf8("     男性");
     static const std::string kFemale = sjis::FromUtf8("     女性");
-    const bool framed = state.settings.graphic == "ON";
+    const bool framed = state.settings.graphic == Switch::On;
     common::OutputFile& out = state.ReportFile;
 
     if (framed)

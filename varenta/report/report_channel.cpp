@@ -7,17 +7,17 @@ namespace varenta {
 void SelectOutputTarget(RunState& state, int printerItem)
 {
     if (printerItem == 0) {
-        state.OutputTarget = kPrinterTarget;
+        state.OutputTarget = ReportTarget::Printer;
         return;
     }
-    state.OutputTarget = kPreviewTarget;
+    state.OutputTarget = ReportTarget::Preview;
     common::CreateEmptyFile(std::string(kPreviewFile));
 }
 
 void OpenReport(RunState& state)
 {
     const std::string_view name =
-        state.OutputTarget == kPrinterTarget ? kPrinterWorkFile : kPreviewFile;
+        state.OutputTarget == ReportTarget::Printer ? kPrinterWorkFile : kPreviewFile;
     state.ReportFile.Open(std::string(name));
 }
 

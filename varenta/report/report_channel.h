@@ -14,14 +14,12 @@
 
 namespace varenta {
 
-inline constexpr std::string_view kPrinterTarget = "PRN";
-inline constexpr std::string_view kPreviewTarget = "VR.$$$";
 inline constexpr std::string_view kPrinterWorkFile = "$$$";
 inline constexpr std::string_view kPreviewFile = "VR.$$$";
 
 // printerItem is the item chosen in the main form's printer radio group:
-// 0 gives "PRN" (no file touched), anything else "VR.$$$" and an emptied
-// "VR.$$$" in the current directory.
+// 0 gives the printer (no file touched), anything else the preview and an
+// emptied "VR.$$$" in the current directory.
 void SelectOutputTarget(RunState& state, int printerItem);
 
 // Creates or truncates "$$$" or "VR.$$$" (current directory) per OutputTarget.

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
+#include "varenta/core/subject_files.h"
 #include "varenta/report/report_channel.h"
 
 #include <array>

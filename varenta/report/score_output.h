@@ -8,8 +8,6 @@
 
 namespace varenta {
 
-inline constexpr std::string_view kRawScoreSuffix = ".RAW";
-inline constexpr std::string_view kStandardScoreSuffix = ".ZSC";
 inline constexpr int kMaxStars = 18;
 
 std::string RawScorePath(const std::string& basePath);

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -33,12 +32,7 @@ void PlaceFromFormSettings(QWidget& form, const FormGeometry& geometry)
 
 void CentreOnScreen(QWidget& form)
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QSize size = form.size().expandedTo(form.minimumSizeHint());
-    QRect area = screen->availableGeometry();
-    form.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    desktop::CentreOnPrimaryScreen(form, form.size().expandedTo(form.minimumSizeHint()));
 }
 
 namespace {
@@ -78,14 +72,6 @@ QPushButton* AddCentredOkButton(QDialog& form, QVBoxLayout& layout, const char* 
     row->addStretch(1);
     layout.addLayout(row);
     return button;
-}
-
-void ShowMessageBox(QWidget* parent, const std::string& sjisText)
-{
-    QMessageBox box(QMessageBox::NoIcon, AppCaption(), FromSjis(sjisText), QMessageBox::Ok,
-                    parent);
-    desktop::FitCaption(box);
-    box.exec();
 }
 
 bool AskOkCancel(QWidget* parent, const std::string& sjisText)

@@ -4,6 +4,7 @@
 // (the forms keep their layout whatever the desktop's font size) and the
 // program's message boxes.
 #include "varenta/core/run_state.h"
+#include "varenta/desktop/desktop.h"
 
 #include <QFont>
 #include <Qt>
@@ -39,9 +40,7 @@ inline constexpr int kReadingFontPixels = 16;
 // accepts the form and is its default button (Enter presses it).
 QPushButton* AddCentredOkButton(QDialog& form, QVBoxLayout& layout, const char* objectName);
 
-// A modal message with the program's caption and an OK button (Shift-JIS
-// text; LF CR and CR LF break lines).
-void ShowMessageBox(QWidget* parent, const std::string& sjisText);
+using desktop::ShowMessageBox;
 
 // A modal OK/Cancel question; true for OK. Cancel is the default, so Enter
 // or Escape pressed by accident does not confirm.

@@ -2,7 +2,7 @@
 // notice and the subject record form, driven through their entry points.
 #include "common/sjis.h"
 #include "common/text_file.h"
-#include "modal_driver.h"
+#include "varenta/desktop/testing/modal_driver.h"
 #include "varenta/administration/administration_texts.h"
 #include "varenta/administration/forms/administration_forms.h"
 #include "varenta/administration/forms/new_file_form.h"

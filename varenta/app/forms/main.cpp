@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     varenta::forms::ProgramSetup setup;
     setup.configFile = varenta::ConfigPath(dir);
     setup.itemFile = varenta::ItemFilePath(dir);
-    setup.helpFile = dir + "/MAIN.HLP";
+    setup.helpFile = varenta::HelpFilePath(dir);
     // Set by sheetrun when it reads cards with nobody at the screen.
     setup.unattended = std::getenv("VARENTA_UNATTENDED") != nullptr;
 

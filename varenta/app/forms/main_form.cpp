@@ -22,12 +22,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -121,18 +119,14 @@ void TfrmMain::FormCreate()
     ReadSettings(state_, ini);
     state_.form = FitOnScreens(state_.form, AvailableScreenAreas());
     resize(state_.form.Width, state_.form.Height);
-    // Centred on the screen, as every form of the administration is.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(state_.form.Width / 2, state_.form.Height / 2));
-    }
-    if (state_.settings.connect == "ON")
+    desktop::CentreOnPrimaryScreen(*this, QSize(state_.form.Width, state_.form.Height));
+    if (state_.settings.connect == Switch::On)
         SetPrinterItemIndex(0);
-    else if (state_.settings.connect == "OFF")
+    else if (state_.settings.connect == Switch::Off)
         SetPrinterItemIndex(1);
     if (!common::FileExists(setup_.itemFile)) {
         ShowMessage(messages::MissingItemFile());
-        state_.settings.ai = "OFF";
+        state_.settings.ai = false;
     }
 }
 
@@ -175,7 +169,7 @@ void TfrmMain::btnOKClick()
     if (busy_ || runEnded_)
         return;
     // The examiner tries again: the status tells how this attempt ends.
-    if (state_.HandOff != "ON")
+    if (!state_.HandOff)
         exitStatus_ = 0;
     busy_ = true;
     RunOutcome outcome = driver_.OkSequence();
@@ -220,13 +214,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::FormClose()
 {
-    FormGeometry g;
-    g.Left = x();
-    g.Top = y();
-    g.Width = width();
-    g.Height = height();
     try {
-        WriteFormGeometry(setup_.configFile, g);
+        WriteFormGeometry(setup_.configFile, desktop::FormGeometryOf(*this));
     } catch (const std::exception& e) {
         ShowMessage(messages::DescribeFailure(e));
     }
@@ -269,10 +258,7 @@ void TfrmMain::ShowMessage(const std::string& text)
         std::fprintf(stderr, "varenta: %s\n", FromSjis(text).toUtf8().constData());
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, AppCaption(), FromSjis(text), QMessageBox::Ok,
-                    isVisible() ? this : nullptr);
-    desktop::FitCaption(box);
-    box.exec();
+    desktop::ShowMessageBox(isVisible() ? this : nullptr, text);
 }
 
 std::string TfrmMain::AskSex(RunState& state) { return forms::AskSex(state, this); }

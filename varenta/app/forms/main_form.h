@@ -3,6 +3,7 @@
 #include "varenta/app/driver_ui.h"
 #include "varenta/app/run_driver.h"
 #include "varenta/core/run_state.h"
+#include "varenta/core/subject_files.h"
 
 #include <QWidget>
 #include <memory>
@@ -20,7 +21,7 @@ struct ProgramSetup {
     std::string configFile;  // varenta.ini
     std::string itemFile;    // varenta.TXT
     std::string helpFile;    // MAIN.HLP
-    std::string handOffFile = "CARD.$$$";
+    std::string handOffFile{kHandOffFile};
     // Unattended (a hand-off run started by the card reader front-end with
     // nobody at the screen): messages go to standard error instead of a
     // box, and the preview window, which only a person can close, is not

@@ -4,13 +4,13 @@
 #include "varenta/core/tests/test_dir.h"
 #include "varenta/app/forms/main_form.h"
 #include "varenta/desktop/qt_setup.h"
+#include "varenta/desktop/testing/modal_driver.h"
 #include "varenta/core/subject_files.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTimer>
 #include <QtTest>
 
 using varenta::testing::TempWorkDir;
@@ -74,21 +74,20 @@ private slots:
 
         // Each start-up message is a modal box: read and close it.
         QStringList seen;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        varenta::testing::ModalDriver driver;
+        driver.Handle([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 seen << box->text();
                 box->accept();
             }
         });
-        closer.start(20);
 
         varenta::RunState state;
         {
             varenta::forms::TfrmMain form(state, paths);
             QCOMPARE(seen, QStringList({QStringLiteral("初期設定用ファイルがありません"),
                                         QStringLiteral("Varentaの項目ファイルがありません")}));
-            QCOMPARE(state.settings.ai, std::string("OFF"));
+            QCOMPARE(state.settings.ai, false);
             QCOMPARE(form.PrinterItemIndex(), 0);
             QCOMPARE(form.size(), QSize(540, 420));
             form.show();
@@ -109,7 +108,7 @@ private slots:
         varenta::RunState state;
         // Neither missing file may open a modal box: construction returns.
         varenta::forms::TfrmMain form(state, setup);
-        QCOMPARE(state.settings.ai, std::string("OFF"));
+        QCOMPARE(state.settings.ai, false);
         QVERIFY(QApplication::topLevelWidgets().size() == 1);
         // Missing settings and items are warnings; the start without a
         // hand-off file is the failure that ends the program.
@@ -147,23 +146,28 @@ private slots:
                  QStringLiteral("アドレス:"));
     }
 
+    void connectSettingPreselectsThePrinterItem_data()
+    {
+        QTest::addColumn<QString>("connect");
+        QTest::addColumn<int>("item");
+        QTest::newRow("ON: the printer") << "ON" << 0;
+        QTest::newRow("OFF: the file") << "OFF" << 1;
+        QTest::newRow("off (not the word): the form's own choice") << "off" << 0;
+    }
+
     void connectSettingPreselectsThePrinterItem()
     {
-        struct Case {
-            const char* connect;
-            int item;
-        } cases[] = {{"ON", 0}, {"OFF", 1}, {"off", 0}};
-        for (const auto& c : cases) {
-            TempWorkDir dir;
-            auto paths = preparePaths(dir, std::string("connect=") + c.connect + "\r\n");
-            varenta::RunState state;
-            varenta::forms::TfrmMain form(state, paths);
-            QCOMPARE(form.PrinterItemIndex(), c.item);
-            QCOMPARE(form.windowTitle(), QStringLiteral("ヴァレンタシステム"));
-            QCOMPARE(form.size(), QSize(540, 420));
-            form.edtFileName->setText(QStringLiteral("abc"));
-            QCOMPARE(state.TypedName, std::string("abc"));
-        }
+        QFETCH(QString, connect);
+        QFETCH(int, item);
+        TempWorkDir dir;
+        auto paths = preparePaths(dir, "connect=" + connect.toStdString() + "\r\n");
+        varenta::RunState state;
+        varenta::forms::TfrmMain form(state, paths);
+        QCOMPARE(form.PrinterItemIndex(), item);
+        QCOMPARE(form.windowTitle(), QStringLiteral("ヴァレンタシステム"));
+        QCOMPARE(form.size(), QSize(540, 420));
+        form.edtFileName->setText(QStringLiteral("abc"));
+        QCOMPARE(state.TypedName, std::string("abc"));
     }
 };
 

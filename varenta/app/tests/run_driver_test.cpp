@@ -122,10 +122,10 @@ TEST_F(RunDriverTest, CompleteSubjectIsReportedToThePrinterWorkFile)
 {
     writeAnswers(dir / "data/s03", 70);
     state.TypedName = dir / "data/s03";
-    state.settings.graphic = "ON";
+    state.settings.graphic = Switch::On;
     EXPECT_EQ(run(), RunOutcome::ReportDone);
     EXPECT_THAT(ui.shown, ElementsAre("old file", "hide", "record", "profile", "print"));
-    EXPECT_EQ(state.OutputTarget, "PRN");
+    EXPECT_EQ(state.OutputTarget, ReportTarget::Printer);
     EXPECT_TRUE(common::FileExists("$$$"));
     EXPECT_FALSE(common::FileExists("VR.$$$"));
 }
@@ -134,7 +134,7 @@ TEST_F(RunDriverTest, PreviewTargetShowsThePreviewAndNoGraphicWhenOff)
 {
     writeAnswers(dir / "data/s03", 70);
     state.TypedName = dir / "data/s03";
-    state.settings.graphic = "OFF";
+    state.settings.graphic = Switch::Off;
     ui.printerItem = 1;
     EXPECT_EQ(run(), RunOutcome::ReportDone);
     EXPECT_THAT(ui.shown, ElementsAre("old file", "hide", "record", "preview"));
@@ -146,7 +146,7 @@ TEST_F(RunDriverTest, CompleteSubjectWithAiOffEndsAfterTheRecordForm)
 {
     writeAnswers(dir / "data/s04", 70);
     state.TypedName = dir / "data/s04";
-    state.settings.ai = "OFF";
+    state.settings.ai = false;
     EXPECT_EQ(run(), RunOutcome::ProgramEnds);
     EXPECT_THAT(ui.shown, ElementsAre("old file", "hide", "record"));
     EXPECT_TRUE(ui.messages.empty());
@@ -159,11 +159,11 @@ TEST_F(RunDriverTest, HandOffRunScoresWithoutAnyQuestionEvenWhenIncomplete)
     writeAnswers(base, 40);
     writeRemarks(base, "23");
     WriteHandOffFile("CARD.$$$", base, 1);
-    state.settings.graphic = "OFF";
+    state.settings.graphic = Switch::Off;
     EXPECT_EQ(run(), RunOutcome::ReportDone);
     EXPECT_THAT(ui.shown, ElementsAre("print"));  // no question, only the printed copy
     EXPECT_FALSE(common::FileExists("CARD.$$$"));
-    EXPECT_EQ(state.HandOff, "ON");
+    EXPECT_TRUE(state.HandOff);
     EXPECT_EQ(state.BasePath, base);
     EXPECT_EQ(state.Age, 23);
     EXPECT_EQ(state.Remarks[1], "Name");
@@ -215,7 +215,7 @@ TEST_F(RunDriverTest, HandOffWithMissingRemarksReportsAtShowAndEndsAtOk)
     RunDriver driver(state, ui, itemFile);
     // The main form stays, hand-off state set.
     EXPECT_EQ(driver.ShowSequence(), ShowResult::Interactive);
-    EXPECT_EQ(state.HandOff, "ON");
+    EXPECT_TRUE(state.HandOff);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(driver.OkSequence(), RunOutcome::Failed);
     EXPECT_THAT(ui.messages.back(), ::testing::StartsWith(messages::UnreadableRemarks()));
@@ -260,11 +260,11 @@ TEST_F(RunDriverTest, AnAttendedHandOffFileIsTakenOnceWhateverItHolds)
         const char* name;
         std::string bytes;
         const char* message;   // part of the message (UTF-8)
-        const char* handOff;   // the hand-off state the main form is left with
+        bool handOff;          // the hand-off state the main form is left with
     } cases[] = {
-        {"empty", "", "被験者のファイル名がありません", "OFF"},
-        {"not Shift-JIS", "\x82\xff/x\r\n1\r\n", "シフトJISとして読めない", "OFF"},
-        {"a subject without files", (dir / "data/none") + "\r\n1\r\n", "none.REM", "ON"},
+        {"empty", "", "被験者のファイル名がありません", false},
+        {"not Shift-JIS", "\x82\xff/x\r\n1\r\n", "シフトJISとして読めない", false},
+        {"a subject without files", (dir / "data/none") + "\r\n1\r\n", "none.REM", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 namespace varenta {
 namespace {
 
+using common::IoOperation;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -24,18 +25,20 @@ std::string Shown(const std::exception& failure)
 TEST(FailureMessages, SystemReasonsAreOurOwnJapaneseWording)
 {
     struct Case {
-        const char* operation;
+        common::IoOperation operation;
         int error;
         const char* expected;
     } cases[] = {
-        {"open", ENOENT, "ファイルが読めません：/d/s.REM\n（ファイルまたはフォルダーがありません）"},
-        {"open", EACCES, "ファイルが読めません：/d/s.REM\n（アクセスが許可されていません）"},
-        {"write", ENOSPC, "ファイルに書き込めません：/d/s.REM\n（ディスクに空きがありません）"},
-        {"create", EROFS, "ファイルに書き込めません：/d/s.REM\n（読み取り専用のディスクです）"},
-        {"read", EISDIR, "ファイルが読めません：/d/s.REM\n（ファイルではなくフォルダーです）"},
-        {"create", ENAMETOOLONG, "ファイルに書き込めません：/d/s.REM\n（名前が長すぎます）"},
-        {"delete", EXDEV, "ファイルが削除できません：/d/s.REM\n（システムのエラーです（エラー番号 18））"},
-        {"write", 0, "ファイルに書き込めません：/d/s.REM"},
+        {IoOperation::kOpen, ENOENT, "ファイルが読めません：/d/s.REM\n（ファイルまたはフォルダーがありません）"},
+        {IoOperation::kOpen, EACCES, "ファイルが読めません：/d/s.REM\n（アクセスが許可されていません）"},
+        {IoOperation::kWrite, ENOSPC, "ファイルに書き込めません：/d/s.REM\n（ディスクに空きがありません）"},
+        {IoOperation::kCreate, EROFS, "ファイルに書き込めません：/d/s.REM\n（読み取り専用のディスクです）"},
+        {IoOperation::kRead, EISDIR, "ファイルが読めません：/d/s.REM\n（ファイルではなくフォルダーです）"},
+        {IoOperation::kCreate, ENAMETOOLONG, "ファイルに書き込めません：/d/s.REM\n（名前が長すぎます）"},
+        {IoOperation::kDelete, EXDEV, "ファイルが削除できません：/d/s.REM\n（システムのエラーです（エラー番号 18））"},
+        {IoOperation::kWrite, 0, "ファイルに書き込めません：/d/s.REM"},
+        {IoOperation::kClose, 0, "ファイルに書き込めません：/d/s.REM"},
+        {IoOperation::kRename, 0, "ファイルに書き込めません：/d/s.REM"},
     };
     for (const Case& c : cases) {
         const std::string shown = Shown(common::IoError(c.operation, "/d/s.REM", c.error));
@@ -60,7 +63,7 @@ TEST(FailureMessages, ContentAndEncodingFailuresNameTheFileAndLine)
 TEST(FailureMessages, APathOutsideShiftJisIsStillNamed)
 {
     // U+00E9 and an emoji have no Shift-JIS form; the rest of the path shows.
-    EXPECT_EQ(Shown(common::IoError("open", "/d/caf\u00e9\U0001F600/s.VRT", ENOENT)),
+    EXPECT_EQ(Shown(common::IoError(IoOperation::kOpen, "/d/caf\u00e9\U0001F600/s.VRT", ENOENT)),
               "ファイルが読めません：/d/caf?" "?/s.VRT\n（ファイルまたはフォルダーがありません）");
 }
 
@@ -68,7 +71,7 @@ TEST(FailureMessages, FixedMessagesKeepTheirBytesAndGainTheReason)
 {
     const std::string& fixed = messages::UnreadableRemarks();
     const std::string shown =
-        messages::WithReason(fixed, common::IoError("open", "/d/s.REM", EACCES));
+        messages::WithReason(fixed, common::IoError(IoOperation::kOpen, "/d/s.REM", EACCES));
     EXPECT_THAT(shown, StartsWith(fixed));
     EXPECT_EQ(sjis::ToUtf8(shown.substr(fixed.size())),
               "\n（アクセスが許可されていません：/d/s.REM）");

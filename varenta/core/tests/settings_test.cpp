@@ -25,10 +25,10 @@ TEST(Settings, DefaultsWithoutAFile)
 {
     RunState state;
     ReadSettings(state, common::IniFile{});
-    EXPECT_EQ(state.settings.ai, "ON");
-    EXPECT_EQ(state.settings.graphic, "ON");
-    EXPECT_EQ(state.settings.connect, "ON");
-    EXPECT_EQ(state.settings.onecolumn, "TRUE");
+    EXPECT_TRUE(state.settings.ai);
+    EXPECT_EQ(state.settings.graphic, Switch::On);
+    EXPECT_EQ(state.settings.connect, Switch::On);
+    EXPECT_TRUE(state.settings.onecolumn);
     EXPECT_EQ(state.settings.number_of_letters, 80);
     EXPECT_EQ(state.form, (FormGeometry{0, 0, 540, 420}));
 }
@@ -51,22 +51,55 @@ TEST(Settings, SwitchesAreTakenAsWritten)
 {
     RunState state;
     ReadSettings(state, common::IniFile::Parse("[setup]\nCONNECT=off\nai=OFF\ndirectory=/data\n"));
-    EXPECT_EQ(state.settings.connect, "off");  // the form then keeps its own choice
-    EXPECT_EQ(state.settings.ai, "OFF");
+    EXPECT_EQ(state.settings.connect, Switch::Neither);  // the form then keeps its own choice
+    EXPECT_FALSE(state.settings.ai);
     EXPECT_EQ(state.settings.directory, "/data");
     EXPECT_EQ(state.DataDirectory, "/data");  // a bare typed name is made there
+}
+
+// Values are matched as written: only the shipped file's upper-case words
+// count, and each switch reads any other value in its own way.
+TEST(Settings, EachSwitchReadsItsValueAsWritten)
+{
+    struct Case {
+        const char* value;
+        bool ai;
+        Switch graphic;
+        Switch connect;
+        bool onecolumn;
+    } cases[] = {
+        {"ON", true, Switch::On, Switch::On, false},
+        {"OFF", false, Switch::Off, Switch::Off, false},
+        {"TRUE", true, Switch::Neither, Switch::Neither, true},
+        {"on", true, Switch::Neither, Switch::Neither, false},
+        {"off", true, Switch::Neither, Switch::Neither, false},
+        {"true", true, Switch::Neither, Switch::Neither, false},
+        {"", true, Switch::Neither, Switch::Neither, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        RunState state;
+        const std::string v = c.value;
+        ReadSettings(state, common::IniFile::Parse("[Setup]\nai=" + v + "\ngraphic=" + v +
+                                                   "\nconnect=" + v + "\nonecolumn=" + v + "\n"));
+        EXPECT_EQ(state.settings.ai, c.ai);
+        EXPECT_EQ(state.settings.graphic, c.graphic);
+        EXPECT_EQ(state.settings.connect, c.connect);
+        EXPECT_EQ(state.settings.onecolumn, c.onecolumn);
+    }
 }
 
 TEST(Settings, PrintSectionNamesTheQueueAndThePdf)
 {
     struct Case {
         const char* ini;
-        const char* printer;
-        const char* pdf;
+        std::optional<std::string> printer;  // nullopt: no print job
+        bool pdf;
     } cases[] = {
-        {"", "", "ON"},  // the default queue, and the PDF
-        {"[Print]\nprinter=Office-2F\npdf=OFF\n", "Office-2F", "OFF"},
-        {"[print]\nPRINTER=OFF\n", "OFF", "ON"},
+        {"", "", true},  // the default queue, and the PDF
+        {"[Print]\nprinter=Office-2F\npdf=OFF\n", "Office-2F", false},
+        {"[print]\nPRINTER=OFF\n", std::nullopt, true},
+        {"[Print]\nprinter=off\npdf=off\n", "off", true},  // values as written
     };
     for (const auto& c : cases) {
         RunState state;

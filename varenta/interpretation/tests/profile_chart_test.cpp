@@ -25,7 +25,7 @@ std::unique_ptr<RunState> ExampleState()
         state->RawScores[scale] = raw[scale - 1];
     state->Sex = "MALE";
     state->CodeType = "5+";
-    state->settings.graphic = "OFF";
+    state->settings.graphic = Switch::Off;
     return state;
 }
 
@@ -63,7 +63,7 @@ TEST(ProfileChart, GraphicOnFramesTheChartForPrinting)
 {
     auto state = ExampleState();
     const std::string plain = Chart(*state);
-    state->settings.graphic = "ON";
+    state->settings.graphic = Switch::On;
     EXPECT_EQ(Chart(*state), "\\skipprint\r\n" + plain + "\\startprint\r\n");
 }
 
@@ -82,7 +82,7 @@ TEST(ProfileChart, MarkLines)
         SCOPED_TRACE("score " + std::to_string(c.score));
         // F (column 16) and N (column 56) carry the score; the rest sit at 50.
         auto state = MakeState({50, c.score, 50, 50, 50, 50, c.score, 50});
-        state->settings.graphic = "OFF";
+        state->settings.graphic = Switch::Off;
         const std::vector<std::string> grid = ChartGridLines(Chart(*state));
         ASSERT_EQ(grid.size(), 21u);
         for (int line = 0; line < 21; ++line) {

@@ -26,7 +26,7 @@ void BM_RenderReportToPdf(benchmark::State& bench)
     testing::TempWorkDir dir;
     RunState state;
     testing::LoadSampleSubject(state, dir / "YAMADA");
-    state.settings.graphic = "ON";
+    state.settings.graphic = Switch::On;
     ScoreSubject(state);
     state.ReportFile.OpenMemory();
     PrintFaceSheet(state);
@@ -39,13 +39,15 @@ void BM_RenderReportToPdf(benchmark::State& bench)
 
     std::size_t bytes = 0;
     for (auto _ : bench) {
-        printing::PrintJob job;
-        printing::PrepareJob(state, printing::LinesFromReport(report), job,
-                             [](const std::string&) {});
-        std::string pdf;
-        printing::RenderPdf(job, pdf);
-        bytes = pdf.size();
-        benchmark::DoNotOptimize(pdf.data());
+        const auto job = printing::PrepareJob(state, printing::LinesFromReport(report),
+                                              [](const std::string&) {});
+        const auto pdf = job ? printing::RenderPdf(*job) : std::nullopt;
+        if (!pdf) {
+            bench.SkipWithError("no Japanese fixed-pitch font, or the PDF could not be drawn");
+            break;
+        }
+        bytes = pdf->size();
+        benchmark::DoNotOptimize(pdf->data());
     }
     bench.counters["pdf_bytes"] = static_cast<double>(bytes);
 }

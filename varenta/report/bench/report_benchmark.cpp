@@ -24,7 +24,7 @@ void BM_ScoreAndReportToMemory(benchmark::State& bench)
     for (auto _ : bench) {
         RunState state;
         testing::LoadSampleSubject(state, dir / "YAMADA");
-        state.settings.graphic = "OFF";
+        state.settings.graphic = Switch::Off;
         ScoreSubject(state);
         state.ReportFile.OpenMemory();
         PrintFaceSheet(state);

@@ -3,7 +3,6 @@
 #include "varenta/desktop/desktop.h"
 #include "varenta/desktop/qt_text.h"
 
-#include <QMessageBox>
 #include <QStringList>
 
 namespace varenta::forms {
@@ -21,14 +20,6 @@ QFont FixedPitchBase()
 }
 
 }  // namespace
-
-void ShowMessageBox(QWidget* parent, const std::string& sjisText)
-{
-    QMessageBox box(QMessageBox::NoIcon, AppCaption(), FromSjis(sjisText), QMessageBox::Ok,
-                    parent);
-    desktop::FitCaption(box);
-    box.exec();
-}
 
 QFont FixedPitchFont(int pixelSize)
 {

@@ -2,6 +2,8 @@
 // Small helpers shared by the report windows: message boxes and the
 // fixed-pitch Japanese font. Shift-JIS text crosses into Qt through
 // varenta/desktop/qt_text.h.
+#include "varenta/desktop/desktop.h"
+
 #include <QFont>
 #include <QString>
 #include <functional>
@@ -14,8 +16,7 @@ namespace varenta::forms {
 // Shows a Shift-JIS message to the examiner.
 using MessageSink = std::function<void(const std::string& sjisText)>;
 
-// A modal message box with the program's caption.
-void ShowMessageBox(QWidget* parent, const std::string& sjisText);
+using desktop::ShowMessageBox;
 
 // A fixed-pitch font with Japanese glyphs (IPAGothic where installed): a
 // half-width character is half as wide as a full-width one, so report

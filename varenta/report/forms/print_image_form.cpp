@@ -8,6 +8,7 @@
 #include "varenta/printing/report_printing.h"
 #include "varenta/report/report_channel.h"
 #include "varenta/core/messages.h"
+#include "varenta/desktop/desktop.h"
 #include "work_files.h"
 
 #include <QApplication>
@@ -120,9 +121,9 @@ void TfrmPrintImage::applyPlacement()
     for (QScreen* screen : QGuiApplication::screens())
         onScreen = onScreen || screen->availableGeometry().intersects(wanted);
     if (!placement.PositionStored || !onScreen) {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            topLeft = screen->availableGeometry().center() -
-                      QPoint(placement.Width / 2, placement.Height / 2);
+        if (auto centred =
+                desktop::CentredOnPrimaryScreen(QSize(placement.Width, placement.Height)))
+            topLeft = *centred;
     }
     move(topLeft);
 }
@@ -133,7 +134,7 @@ bool TfrmPrintImage::loadPreviewFile()
     try {
         bytes = common::ReadFile(std::string(kPreviewFile));
     } catch (const common::IoError& failure) {
-        if (failure.operation() == "open" && failure.error() == ENOENT)
+        if (failure.operation() == common::IoOperation::kOpen && failure.error() == ENOENT)
             return true;  // no report: the window opens empty
         showMessage(messages::DescribeFailure(failure));
         return false;
@@ -184,16 +185,16 @@ bool TfrmPrintImage::SaveReportAs(const QString& path)
 {
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         return saveText(path);
-    printing::PrintJob job;
-    if (!preparePrintJob(job))
+    const std::optional<printing::PrintJob> job = preparePrintJob();
+    if (!job)
         return false;
-    std::string pdf;
-    if (!printing::RenderPdf(job, pdf)) {
+    const std::optional<std::string> pdf = printing::RenderPdf(*job);
+    if (!pdf) {
         showMessage(MessageText(QStringLiteral("PDF ファイルを書き込めません：") + path));
         return false;
     }
     try {
-        common::WriteFileAtomically(path.toStdString(), pdf);
+        common::WriteFileAtomically(path.toStdString(), *pdf);
     } catch (const common::IoError& failure) {
         showMessage(messages::DescribeFailure(failure));
         return false;
@@ -201,24 +202,25 @@ bool TfrmPrintImage::SaveReportAs(const QString& path)
     return true;
 }
 
-bool TfrmPrintImage::preparePrintJob(printing::PrintJob& job)
+std::optional<printing::PrintJob> TfrmPrintImage::preparePrintJob()
 {
     std::vector<std::u32string> lines;
     for (const QString& line : ShownLines())
         lines.push_back(line.toStdU32String());
-    if (!printing::PrepareJob(state_, std::move(lines), job,
-                              [this](const std::string& text) { showMessage(text); }))
-        return false;
+    std::optional<printing::PrintJob> job = printing::PrepareJob(
+        state_, std::move(lines), [this](const std::string& text) { showMessage(text); });
+    if (!job)
+        return std::nullopt;
     const auto pages = printing::LayOutPages(
-        job.lines, job.columns, printing::BodyText(job.frame, job.columns).linesPerPage,
-        job.profile != nullptr);
+        job->lines, job->columns, printing::BodyText(job->frame, job->columns).linesPerPage,
+        job->profile != nullptr);
     const bool anyText = std::any_of(pages.begin(), pages.end(),
                                      [](const printing::PrintedPage& p) { return !p.profile; });
     if (!anyText) {
         showMessage(MessageText(QStringLiteral("印刷する内容がありません。")));
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return job;
 }
 
 bool TfrmPrintImage::saveText(const QString& path)
@@ -255,8 +257,8 @@ void TfrmPrintImage::Print1Click()
 
 bool TfrmPrintImage::PrintReport(QPrinter& printer)
 {
-    printing::PrintJob job;
-    if (!preparePrintJob(job))
+    const std::optional<printing::PrintJob> job = preparePrintJob();
+    if (!job)
         return false;
     int from = 1;
     int to = 0;
@@ -265,7 +267,7 @@ bool TfrmPrintImage::PrintReport(QPrinter& printer)
         to = printer.toPage();
     }
     printer.setFullPage(true);
-    if (!printing::RenderReport(printer, job, from, to).ok) {
+    if (!printing::RenderReport(printer, *job, from, to).ok) {
         showMessage(MessageText(QStringLiteral("印刷できませんでした。")));
         return false;
     }

@@ -37,6 +37,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -87,7 +88,7 @@ private:
     bool loadPreviewFile();
     void applyPlacement();
     bool saveText(const QString& path);
-    bool preparePrintJob(printing::PrintJob& job);
+    std::optional<printing::PrintJob> preparePrintJob();
     void showMessage(const std::string& sjisText);
 
     RunState& state_;

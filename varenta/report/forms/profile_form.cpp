@@ -9,6 +9,7 @@
 #include "varenta/desktop/desktop.h"
 #include "varenta/desktop/qt_text.h"
 #include "varenta/core/messages.h"
+#include "varenta/core/subject_files.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 namespace varenta::forms {
@@ -48,7 +48,7 @@ TfrmProfile::~TfrmProfile() = default;
 
 void TfrmProfile::FormCreate()
 {
-    setWindowTitle(state_.OutputTarget == kPrinterTarget ? QStringLiteral("プリンタ出力中！")
+    setWindowTitle(state_.OutputTarget == ReportTarget::Printer ? QStringLiteral("プリンタ出力中！")
                                                          : QStringLiteral("ファイル出力中！"));
     setFixedSize(profile::kPictureSize, profile::kPictureSize);
     QPalette white = palette();
@@ -57,16 +57,13 @@ void TfrmProfile::FormCreate()
     setAutoFillBackground(true);
     Image1->move(0, 0);
     Image1->resize(profile::kPictureSize, profile::kPictureSize);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(profile::kPictureSize / 2, profile::kPictureSize / 2));
-    }
+    desktop::CentreOnPrimaryScreen(*this, QSize(profile::kPictureSize, profile::kPictureSize));
     Timer1->start();
 }
 
 std::string TfrmProfile::BitmapPath() const
 {
-    return state_.BasePath + "_basic.bmp";
+    return state_.BasePath + std::string(kProfileBitmapSuffix);
 }
 
 bool TfrmProfile::event(QEvent* event)
@@ -120,7 +117,7 @@ void TfrmProfile::saveBitmap(const QImage& picture)
     buffer.open(QIODevice::WriteOnly);
     try {
         if (!picture.save(&buffer, "BMP"))
-            throw common::IoError("write", BitmapPath(), 0);
+            throw common::IoError(common::IoOperation::kWrite, BitmapPath(), 0);
         common::WriteFileAtomically(BitmapPath(), std::string_view(bytes.constData(), bytes.size()));
     } catch (const std::exception& failure) {
         saveFailure_ = messages::DescribeFailure(failure);

@@ -2,14 +2,18 @@
 
 #include "common/errors.h"
 #include "common/text_file.h"
+#include "varenta/core/subject_files.h"
 #include "varenta/report/report_channel.h"
 
 namespace varenta {
 
 std::array<std::string, 6> WorkFileNames(const std::string& basePath)
 {
-    return {basePath + ".RAW",       basePath + ".ZSC",
-            basePath + ".AIM",       basePath + "_basic.bmp",
+    const auto beside = [&basePath](std::string_view suffix) {
+        return basePath + std::string(suffix);
+    };
+    return {beside(kRawScoreSuffix),        beside(kStandardScoreSuffix),
+            beside(kInterpretationSuffix),  beside(kProfileBitmapSuffix),
             std::string(kPrinterWorkFile), std::string(kPreviewFile)};
 }
 

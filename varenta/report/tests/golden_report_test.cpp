@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     Variants, GoldenReport,
     ::testing::Values(
         Variant{"sample.golden", [](RunState&) {}},
-        Variant{"onecolumn_off.golden", [](RunState& s) { s.settings.onecolumn = "true"; }},
+        Variant{"two_columns.golden", [](RunState& s) { s.settings.onecolumn = false; }},
         Variant{"width_100.golden", [](RunState& s) { s.settings.number_of_letters = 100; }},
         Variant{"width_0.golden", [](RunState& s) { s.settings.number_of_letters = 0; }},
         Variant{"age_without_group.golden",

@@ -19,7 +19,7 @@ TEST(ReportChannel, PrinterChoiceTouchesNoFileAndWritesTheWorkFile)
     common::WriteFileAtomically(dir / "$$$", "old report, longer than the new one\r\n");
     RunState state;
     SelectOutputTarget(state, 0);
-    EXPECT_EQ(state.OutputTarget, "PRN");
+    EXPECT_EQ(state.OutputTarget, ReportTarget::Printer);
     EXPECT_FALSE(fs::exists(dir / "VR.$$$"));
 
     OpenReport(state);
@@ -36,7 +36,7 @@ TEST(ReportChannel, PreviewChoiceEmptiesThePreviewFileAtOnce)
     common::WriteFileAtomically(dir / "VR.$$$", "earlier run\r\n");
     RunState state;
     SelectOutputTarget(state, 1);
-    EXPECT_EQ(state.OutputTarget, "VR.$$$");
+    EXPECT_EQ(state.OutputTarget, ReportTarget::Preview);
     EXPECT_EQ(common::ReadFile(dir / "VR.$$$"), "");
 
     OpenReport(state);

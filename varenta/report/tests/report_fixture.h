@@ -52,8 +52,8 @@ inline void LoadSampleSubject(RunState& state, const std::string& basePath)
     for (int line = 1; line <= kRemarkLines; ++line)
         state.Remarks[line] = remarks[static_cast<std::size_t>(line - 1)];
     state.CurrentItem = kItemCount;
-    state.HandOff = "OFF";
-    state.OutputTarget = "PRN";
+    state.HandOff = false;
+    state.OutputTarget = ReportTarget::Printer;
 }
 
 }  // namespace varenta::testing

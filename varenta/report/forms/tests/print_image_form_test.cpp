@@ -242,16 +242,16 @@ TEST_F(PreviewWindowTest, PrintedCopyHasThePagesTheDirectivesMake)
     const struct {
         const char* name;
         QString text;
-        const char* graphic;
+        Switch graphic;
         int pages;
     } cases[] = {
-        {"report with the chart left out", FromSjis(kReport), "OFF", 3},
-        {"the profile drawn in its place", FromSjis(kReport), "ON", 4},
-        {"no directives", QStringLiteral("一\n二\n三"), "OFF", 1},
+        {"report with the chart left out", FromSjis(kReport), Switch::Off, 3},
+        {"the profile drawn in its place", FromSjis(kReport), Switch::On, 4},
+        {"no directives", QStringLiteral("一\n二\n三"), Switch::Off, 1},
         {"newpage at the top and twice in a row",
-         QStringLiteral("\\newpage\n一\n\\newpage\n\\newpage\n二"), "OFF", 2},
-        {"everything skipped", QStringLiteral("\\skipprint\n一\n\\newpage\n二"), "OFF", 0},
-        {"everything skipped but the profile", QStringLiteral("\\skipprint\n一"), "ON", 0},
+         QStringLiteral("\\newpage\n一\n\\newpage\n\\newpage\n二"), Switch::Off, 2},
+        {"everything skipped", QStringLiteral("\\skipprint\n一\n\\newpage\n二"), Switch::Off, 0},
+        {"everything skipped but the profile", QStringLiteral("\\skipprint\n一"), Switch::On, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,7 +30,7 @@ void SetSubject(RunState& state, const std::string& basePath, const int (&scores
     state.BasePath = basePath;
     state.Sex = "MALE";
     state.CodeType = "1+2-";
-    state.OutputTarget = "PRN";
+    state.OutputTarget = ReportTarget::Printer;
     for (int scale = 1; scale <= kScaleCount; ++scale) {
         state.StandardScores[scale] = scores[scale - 1];
         state.RawScores[scale] = scale + 3;
@@ -129,7 +129,7 @@ TEST(ProfileWindow, DrawsScoresAtTheEdgesWithoutClipping)
     RunState state;
     SetSubject(state, dir / "HANAKO", scores);
     state.Sex = "FEMALE";
-    state.OutputTarget = "VR.$$$";
+    state.OutputTarget = ReportTarget::Preview;
 
     ShowProfile(state, nullptr);
 
@@ -151,17 +151,18 @@ TEST(ProfileWindow, DrawsScoresAtTheEdgesWithoutClipping)
 TEST(ProfileWindow, CaptionTellsWhereTheReportGoes)
 {
     const struct {
-        const char* target;
+        const char* name;
+        ReportTarget target;
         QString caption;
     } cases[] = {
-        {"PRN", QStringLiteral("プリンタ出力中！")},
-        {"VR.$$$", QStringLiteral("ファイル出力中！")},
+        {"printer", ReportTarget::Printer, QStringLiteral("プリンタ出力中！")},
+        {"preview", ReportTarget::Preview, QStringLiteral("ファイル出力中！")},
     };
     for (const auto& c : cases) {
         RunState state;
         state.OutputTarget = c.target;
         TfrmProfile form(state);
-        EXPECT_EQ(form.windowTitle(), c.caption) << c.target;
+        EXPECT_EQ(form.windowTitle(), c.caption) << c.name;
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Drives modal forms in QTest: every few milliseconds the active modal
+// Drives modal forms in the form tests: every few milliseconds the active modal
 // widget is handed to the test's handler, which types or clicks. Clicks go
 // through Click(), which presses the button once control is back in the
 // event loop, so that a modal the click opens (a message box) is driven too;
