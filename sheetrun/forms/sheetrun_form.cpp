@@ -20,9 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,6 +32,7 @@
 namespace sheetrun::forms {
 
 using varenta::forms::FromSjis;
+namespace desktop = varenta::forms::desktop;
 
 TfrmSheetrun::TfrmSheetrun(varenta::RunState& state, ProgramPaths paths, bool unattended,
                            QWidget* parent)
@@ -83,10 +82,7 @@ void TfrmSheetrun::FormCreate()
         ShowMessage(messages::MissingConfig());
     state_.form = varenta::FitOnScreens(state_.form, varenta::forms::AvailableScreenAreas());
     resize(state_.form.Width, state_.form.Height);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(state_.form.Width / 2, state_.form.Height / 2));
-    }
+    desktop::CentreOnPrimaryScreen(*this, QSize(state_.form.Width, state_.form.Height));
 }
 
 void TfrmSheetrun::btnOKClick()
@@ -167,13 +163,8 @@ void TfrmSheetrun::FormClose()
     if (geometryWritten_)
         return;
     geometryWritten_ = true;
-    varenta::FormGeometry g;
-    g.Left = x();
-    g.Top = y();
-    g.Width = width();
-    g.Height = height();
     try {
-        varenta::WriteFormGeometry(paths_.ownConfig, g);
+        varenta::WriteFormGeometry(paths_.ownConfig, desktop::FormGeometryOf(*this));
     } catch (const std::exception&) {
         // The window's place is a convenience; losing it stops nothing.
     }
@@ -181,19 +172,14 @@ void TfrmSheetrun::FormClose()
 
 void TfrmSheetrun::ShowMessage(const std::string& sjisText)
 {
-    const QString text = FromSjis(sjisText);
-    if (unattended_) {
-        ListBox1->addItem(text);
-        std::fprintf(stderr, "sheetrun: %s\n", text.toUtf8().constData());
-        std::fflush(stderr);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, isVisible() ? this : nullptr);
-    if (running_)
+    if (unattended_)
+        ListBox1->addItem(FromSjis(sjisText));
+    // The ordinary cursor comes back while a box waits in a run.
+    const bool boxInRun = running_ && !unattended_;
+    if (boxInRun)
         QApplication::setOverrideCursor(Qt::ArrowCursor);
-    varenta::forms::desktop::FitCaption(box);
-    box.exec();
-    if (running_)
+    desktop::ShowFormMessage(*this, unattended_, "sheetrun", sjisText, windowTitle());
+    if (boxInRun)
         QApplication::restoreOverrideCursor();
 }
 

@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <cstdio>
+
 #if __has_include(<xcb/xcb.h>) && QT_CONFIG(xcb)
 #define VARENTA_WITH_XCB 1
 #include <xcb/xcb.h>
@@ -155,10 +157,25 @@ FormGeometry FormGeometryOf(const QWidget& window)
 
 void ShowMessageBox(QWidget* parent, const std::string& sjisText)
 {
-    QMessageBox box(QMessageBox::NoIcon, AppCaption(), FromSjis(sjisText), QMessageBox::Ok,
-                    parent);
+    ShowMessageBox(parent, sjisText, AppCaption());
+}
+
+void ShowMessageBox(QWidget* parent, const std::string& sjisText, const QString& caption)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption, FromSjis(sjisText), QMessageBox::Ok, parent);
     FitCaption(box);
     box.exec();
+}
+
+void ShowFormMessage(QWidget& window, bool unattended, const char* program,
+                     const std::string& sjisText, const QString& caption)
+{
+    if (unattended) {
+        std::fprintf(stderr, "%s: %s\n", program, FromSjis(sjisText).toUtf8().constData());
+        std::fflush(stderr);
+        return;
+    }
+    ShowMessageBox(window.isVisible() ? &window : nullptr, sjisText, caption);
 }
 
 QIcon HelpIcon(const QStyle& style)

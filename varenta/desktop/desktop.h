@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
 #include <optional>
 #include <string>
@@ -61,9 +62,16 @@ void CentreOnPrimaryScreen(QWidget& window, QSize size);
 FormGeometry FormGeometryOf(const QWidget& window);
 
 // The message box of every form: a modal message with the program's caption
-// and an OK button (Shift-JIS text; LF CR and CR LF break lines), widened
-// for its caption.
+// (AppCaption unless another is given) and an OK button (Shift-JIS text;
+// LF CR and CR LF break lines), widened for its caption.
 void ShowMessageBox(QWidget* parent, const std::string& sjisText);
+void ShowMessageBox(QWidget* parent, const std::string& sjisText, const QString& caption);
+
+// A message of a program's main window. Attended, the message box over the
+// window while it is shown (over no window before that); unattended, no box
+// waits for anyone: the line "program: text" goes to standard error (UTF-8).
+void ShowFormMessage(QWidget& window, bool unattended, const char* program,
+                     const std::string& sjisText, const QString& caption);
 
 // The desktop theme's help icon (a question mark in a book or a circle),
 // or a question-mark icon of the style when no theme is installed.

@@ -31,8 +31,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 namespace varenta::forms {
 
 TfrmMain::TfrmMain(RunState& state, ProgramSetup setup, QWidget* parent)
@@ -254,11 +252,7 @@ void TfrmMain::Notify(const std::string& text)
 
 void TfrmMain::ShowMessage(const std::string& text)
 {
-    if (setup_.unattended) {
-        std::fprintf(stderr, "varenta: %s\n", FromSjis(text).toUtf8().constData());
-        return;
-    }
-    desktop::ShowMessageBox(isVisible() ? this : nullptr, text);
+    desktop::ShowFormMessage(*this, setup_.unattended, "varenta", text, AppCaption());
 }
 
 std::string TfrmMain::AskSex(RunState& state) { return forms::AskSex(state, this); }

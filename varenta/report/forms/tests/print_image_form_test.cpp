@@ -4,6 +4,7 @@
 #include "temp_dir.h"
 #include "varenta/report/forms/report_forms.h"
 #include "varenta/desktop/qt_text.h"
+#include "varenta/desktop/testing/modal_driver.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -14,7 +15,6 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,6 +29,7 @@ namespace {
 constexpr auto kOwnerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
 using testing::Exists;
+using testing::ModalDriver;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WorkDir;
@@ -367,10 +368,10 @@ TEST_F(PreviewWindowTest, ShowPreviewRunsUntilClosed)
     const std::string ini = placement.path() + "/PrintImage.ini";
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool hourglassWhileShown = true;
-    QTimer::singleShot(100, [&] {
+    ModalDriver driver;
+    driver.Handle([&](QWidget* modal) {
         hourglassWhileShown = QApplication::overrideCursor() != nullptr;
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
+        modal->close();
     });
 
     ShowPreview(state, nullptr, ini);

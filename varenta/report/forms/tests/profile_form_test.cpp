@@ -2,6 +2,7 @@
 
 #include "temp_dir.h"
 #include "varenta/report/forms/report_forms.h"
+#include "varenta/desktop/testing/modal_driver.h"
 
 #include <QApplication>
 #include <QColor>
@@ -19,6 +20,7 @@ namespace varenta::forms {
 namespace {
 
 using testing::Exists;
+using testing::ModalDriver;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -190,14 +192,13 @@ TEST(ProfileWindow, UnwritableBitmapGoesToTheGivenMessageSink)
     SetSubject(state, dir / "missing/TARO", scores);
     std::vector<std::string> messages;
     bool boxShown = false;
-    QTimer guard;  // guard only: a message box left open is closed and counted
-    QObject::connect(&guard, &QTimer::timeout, [&boxShown] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    ModalDriver driver;  // a message box left open is closed and counted
+    driver.Handle([&boxShown](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             boxShown = true;
             box->done(0);
         }
     });
-    guard.start(3000);
 
     ShowProfile(state, nullptr, [&messages](const std::string& text) { messages.push_back(text); });
 
