@@ -135,11 +135,17 @@ std::vector<std::u32string> WrapLine(std::u32string_view line, int columns)
     while (indentEnd < text.size() && IsSpace(text[indentEnd]))
         ++indentEnd;
     std::u32string_view indent = text.substr(0, indentEnd);
-    // An indent of half the width or more would leave no room: dropped.
-    if (2 * TextColumns(indent) > columns)
+    std::u32string_view rest = text.substr(indentEnd);
+    // An indent of half the width or more would leave no room: dropped, its
+    // spaces printed as text. At the narrowest width an indent would leave
+    // no room for a full-width character: it goes, spaces and all.
+    if (2 * TextColumns(indent) > columns) {
         indent = {};
+        rest = text;
+    } else if (columns - TextColumns(indent) < 2) {
+        indent = {};
+    }
     const int room = columns - TextColumns(indent);
-    std::u32string_view rest = text.substr(indent.size());
 
     std::vector<std::u32string> lines;
     while (!rest.empty()) {

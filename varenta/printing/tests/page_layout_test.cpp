@@ -86,6 +86,21 @@ TEST(WrapLine, NoPrintedLineIsWiderThanTheWidth)
             EXPECT_LE(TextColumns(line), columns) << Utf8(line);
 }
 
+TEST(WrapLine, AnIndentLeavesRoomForAFullWidthCharacter)
+{
+    // At the narrowest width (2, and anything below counts as 2) a
+    // one-space indent would leave one column: a full-width character after
+    // it would stick out, so the indent goes.
+    for (int columns : {0, 1, 2}) {
+        const auto lines = WrapLine(U" 漢字かな", columns);
+        EXPECT_EQ(Utf8(lines), (std::vector<std::string>{"漢", "字", "か", "な"})) << columns;
+        for (const auto& line : lines)
+            EXPECT_LE(TextColumns(line), 2) << Utf8(line);
+    }
+    // Where a full-width character fits beside it, the indent stays.
+    EXPECT_EQ(Utf8(WrapLine(U" 漢字か", 3)), (std::vector<std::string>{" 漢", " 字", " か"}));
+}
+
 struct PageCase {
     const char* name;
     Lines lines;
