@@ -39,7 +39,7 @@ inline constexpr double kPagePxPerMm = 5.0;
 
 struct CellReading {
     int row = 0, position = 0;
-    double fill = 0;        // 0 paper .. 1 printed black
+    double fill = 0;        // 0 paper .. 1 printed black (up to 1.2 when darker)
     std::uint8_t level = 0; // the reader's scale
     double confidence = 0;  // 0 .. 1
     bool uncertain = false;
