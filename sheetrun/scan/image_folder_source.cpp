@@ -80,16 +80,10 @@ ImageFolderSource::~ImageFolderSource()
 
 bool ImageFolderSource::Open(ReadingUi& ui)
 {
-    try {
-        geometry_ = LoadGeometry(geometryPath_);
-    } catch (const common::ContentError& e) {
-        ui.ShowMessage(messages::Lenient("用紙定義ファイルを読み込めませんでした：" + e.problem() + "\r\n" + e.path()));
+    auto geometry = LoadGeometryFor(geometryPath_, ui);
+    if (!geometry)
         return false;
-    } catch (const common::IoError& e) {
-        ui.ShowMessage(messages::Lenient("用紙定義ファイルを読み込めませんでした：" + common::ErrorReason(e.error()) +
-                                         "\r\n" + e.path()));
-        return false;
-    }
+    geometry_ = std::move(*geometry);
     std::error_code error;
     fs::directory_iterator it(folder_, error);
     if (error) {
@@ -205,6 +199,19 @@ CardSource::Feed ImageFolderSource::Next(int cardCount, SourcedCard& card, RunEn
     if (!ScannedCard(image, geometry_, card, reason))
         return skip(reason);
     return Feed::kCard;
+}
+
+std::optional<CardGeometry> LoadGeometryFor(const std::string& path, ReadingUi& ui)
+{
+    try {
+        return LoadGeometry(path);
+    } catch (const common::ContentError& e) {
+        ui.ShowMessage(messages::Lenient("用紙定義ファイルを読み込めませんでした：" + e.problem() + "\r\n" + e.path()));
+    } catch (const common::IoError& e) {
+        ui.ShowMessage(messages::Lenient("用紙定義ファイルを読み込めませんでした：" + common::ErrorReason(e.error()) +
+                                         "\r\n" + e.path()));
+    }
+    return std::nullopt;
 }
 
 bool ScannedCard(const cv::Mat& image, const CardGeometry& geometry, SourcedCard& card, std::string& reason)

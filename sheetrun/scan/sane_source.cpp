@@ -65,16 +65,10 @@ SaneSource::~SaneSource()
 
 bool SaneSource::Open(ReadingUi& ui)
 {
-    try {
-        geometry_ = LoadGeometry(geometryPath_);
-    } catch (const common::ContentError& e) {
-        ui.ShowMessage(messages::Lenient("用紙定義ファイルを読み込めませんでした：" + e.problem() + "\r\n" + e.path()));
+    auto geometry = LoadGeometryFor(geometryPath_, ui);
+    if (!geometry)
         return false;
-    } catch (const common::IoError& e) {
-        ui.ShowMessage(messages::Lenient("用紙定義ファイルを読み込めませんでした：" + common::ErrorReason(e.error()) +
-                                         "\r\n" + e.path()));
-        return false;
-    }
+    geometry_ = std::move(*geometry);
     SANE_Int version = 0;
     if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) {
         ui.ShowMessage(messages::Lenient("スキャナーを使う準備ができませんでした（SANE）。"));

@@ -7,9 +7,18 @@
 
 #include <opencv2/core.hpp>
 
+#include <optional>
 #include <string>
 
+namespace sheetrun {
+class ReadingUi;
+}
+
 namespace sheetrun::scan {
+
+// The card geometry a scan source reads pages with. A file that cannot be
+// used is told to the examiner through ui and gives nothing.
+std::optional<CardGeometry> LoadGeometryFor(const std::string& path, ReadingUi& ui);
 
 // Reads image into card (card.origin is left as it is). false, with the
 // reason in words (UTF-8), when the page is not read as a card.
