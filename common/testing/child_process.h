@@ -4,6 +4,7 @@
 // time limit, so that a program that hangs fails its test instead of
 // blocking the test run.
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
@@ -52,6 +53,21 @@ inline int WaitForProgram(pid_t pid, int timeoutS)
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     return -1;
+}
+
+// Standard output of a shell command (a tool such as pdftotext); empty when
+// it cannot be started.
+inline std::string CommandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
 }
 
 }  // namespace testsupport

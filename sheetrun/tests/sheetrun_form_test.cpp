@@ -7,6 +7,7 @@
 #include "reader_emulator.h"
 #include "sheet_deck.h"
 #include "sheetrun/forms/sheetrun_form.h"
+#include "sheetrun/tests/stand_in_installation.h"
 #include "varenta/core/tests/test_dir.h"
 
 #include <QApplication>
@@ -35,16 +36,9 @@ private slots:
         card.FileNumber({4, 2}).Age(3, 3).Sex(true, false);
         emulator::SheetDeck::Install(*reader, emulator::ParseDeck(sheetrun::testing::DeckCard(card)));
         // A stand-in Varenta that takes a while.
-        common::WriteFileAtomically(dir / "slow-varenta", "#!/bin/sh\nsleep 0.6\n");
-        ::chmod((dir / "slow-varenta").c_str(), 0755);
-        common::WriteFileAtomically(dir / "varenta.ini",
-                                    "[Setup]\r\ndirectory=" + dir.path() + "\r\n[Reader]\r\ndelaytime=0\r\n");
+        sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "sleep 0.6");
 
         varenta::RunState state;
-        sheetrun::forms::ProgramPaths paths;
-        paths.varentaConfig = dir / "varenta.ini";
-        paths.ownConfig = dir / "sheetrun.ini";
-        paths.varentaProgram = dir / "slow-varenta";
         sheetrun::forms::TfrmSheetrun form(state, paths, true);
         QCOMPARE(form.windowTitle(), QStringLiteral("Card Reader KR-7700 for Varenta"));
         QCOMPARE(form.Label1->text(), QStringLiteral("マークカードをセットしてください。"));
@@ -99,16 +93,9 @@ private slots:
         card.FileNumber({4, 2}).Age(3, 3).Sex(true, false);
         emulator::SheetDeck::Install(*reader, emulator::ParseDeck(sheetrun::testing::DeckCard(card)));
         // A stand-in Varenta whose report fails.
-        common::WriteFileAtomically(dir / "failing-varenta", "#!/bin/sh\nexit 2\n");
-        ::chmod((dir / "failing-varenta").c_str(), 0755);
-        common::WriteFileAtomically(dir / "varenta.ini",
-                                    "[Setup]\r\ndirectory=" + dir.path() + "\r\n[Reader]\r\ndelaytime=0\r\n");
+        sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "exit 2");
 
         varenta::RunState state;
-        sheetrun::forms::ProgramPaths paths;
-        paths.varentaConfig = dir / "varenta.ini";
-        paths.ownConfig = dir / "sheetrun.ini";
-        paths.varentaProgram = dir / "failing-varenta";
         sheetrun::forms::TfrmSheetrun form(state, paths, true);
         form.show();
         int statusSeen = -1;

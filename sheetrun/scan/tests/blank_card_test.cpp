@@ -4,6 +4,7 @@
 #include "sheetrun/scan/blank_card.h"
 #include "sheetrun/scan/card_geometry.h"
 #include "sheetrun/scan/page_reader.h"
+#include "common/testing/child_process.h"
 #include "common/errors.h"
 #include "common/testing/temp_dir.h"
 
@@ -19,16 +20,6 @@
 
 namespace sheetrun::scan {
 namespace {
-
-std::string Output(const std::string& command)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()))
-        out += buffer;
-    return out;
-}
 
 TEST(BlankCard, PrintsEveryBoxAndMarkWhereTheGeometrySays)
 {
@@ -69,7 +60,7 @@ TEST(BlankCard, PrintsEveryBoxAndMarkWhereTheGeometrySays)
     // Registered by the reader: this card, with nothing marked on it.
     EXPECT_EQ(ReadPage(page, g).outcome, PageOutcome::kNoMarks);
 
-    const std::string text = Output("pdftotext -enc UTF-8 " + (dir / "card.pdf") + " -");
+    const std::string text = testsupport::CommandOutput("pdftotext -enc UTF-8 " + (dir / "card.pdf") + " -");
     for (const char* label : {"5因子回答用紙", "ファイル番号", "年齢", "性別", "はい", "いいえ", "70", "鉛筆"})
         EXPECT_NE(text.find(label), std::string::npos) << label;
 }

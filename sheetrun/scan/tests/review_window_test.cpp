@@ -7,6 +7,7 @@
 #include "common/text_file.h"
 #include "sheetrun/forms/review_dialog.h"
 #include "sheetrun/forms/sheetrun_form.h"
+#include "sheetrun/tests/stand_in_installation.h"
 #include "sheetrun/scan/card_geometry.h"
 #include "sheetrun/scan/page_reader.h"
 #include "sheetrun/scan/test_pages.h"
@@ -50,15 +51,8 @@ private slots:
         QDir().mkdir(QString::fromStdString(dir / "scans"));
         QVERIFY(cv::imwrite(dir / "scans/card.png", tp::Scan(page, 200, {}, random)));
 
-        common::WriteFileAtomically(dir / "varenta-stand-in", "#!/bin/sh\nexit 0\n");
-        ::chmod((dir / "varenta-stand-in").c_str(), 0755);
-        common::WriteFileAtomically(dir / "varenta.ini",
-                                    "[Setup]\r\ndirectory=" + dir.path() + "\r\n[Reader]\r\ndelaytime=0\r\n");
+        sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "exit 0");
         varenta::RunState state;
-        sheetrun::forms::ProgramPaths paths;
-        paths.varentaConfig = dir / "varenta.ini";
-        paths.ownConfig = dir / "sheetrun.ini";
-        paths.varentaProgram = dir / "varenta-stand-in";
         paths.scanGeometry = SCAN_CARD_JSON;
         sheetrun::forms::TfrmSheetrun form(state, paths, false);
         form.SetImagesFolder(dir / "scans");

@@ -2,6 +2,7 @@
 // subject unattended and prints it; the PDF beside the subject's files and
 // the jobs of a private CUPS scheduler (started here, with a queue whose
 // backend keeps each job as a PDF) are read back with poppler's tools.
+#include "common/testing/child_process.h"
 #include "common/sjis.h"
 #include "common/testing/temp_dir.h"
 
@@ -35,20 +36,6 @@ std::string ReadBytes(const fs::path& path)
 void WriteBytes(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Standard output of a shell command.
-std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
 }
 
 bool HaveTool(const std::string& tool)
@@ -248,7 +235,7 @@ protected:
     static std::string Text(const fs::path& pdf, int page = 0)
     {
         std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
-        return Output("pdftotext -layout" + range + " " + Quoted(pdf) + " -");
+        return testsupport::CommandOutput("pdftotext -layout" + range + " " + Quoted(pdf) + " -");
     }
 
     // The text of every page without its footer line, so that a paragraph
@@ -262,7 +249,7 @@ protected:
     static int Pages(const fs::path& pdf)
     {
         std::smatch m;
-        const std::string info = Output("pdfinfo " + Quoted(pdf));
+        const std::string info = testsupport::CommandOutput("pdfinfo " + Quoted(pdf));
         if (std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")))
             return std::stoi(m[1]);
         return -1;
@@ -277,7 +264,7 @@ protected:
     static std::vector<Word> Words(const fs::path& pdf, int page)
     {
         const std::string p = std::to_string(page);
-        const std::string xml = Output("pdftotext -bbox -f " + p + " -l " + p + " " + Quoted(pdf) + " -");
+        const std::string xml = testsupport::CommandOutput("pdftotext -bbox -f " + p + " -l " + p + " " + Quoted(pdf) + " -");
         static const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
         std::vector<Word> words;
         for (std::sregex_iterator it(xml.begin(), xml.end(), word), end; it != end; ++it)
@@ -346,7 +333,7 @@ TEST_F(PrintedReportTest, PdfHoldsTheWholeReportWithTheProfileAndTheFont)
     EXPECT_NE(profile.find("T-scores"), std::string::npos);
     EXPECT_NE(profile.find("Raw Scores"), std::string::npos);
     EXPECT_EQ(all.find("Raw scores"), std::string::npos);  // the text chart's caption
-    const std::string images = Output("pdfimages -list " + Quoted(Pdf()));
+    const std::string images = testsupport::CommandOutput("pdfimages -list " + Quoted(Pdf()));
     EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;  // header lines only
 
     // Footer on every page.
@@ -371,7 +358,7 @@ TEST_F(PrintedReportTest, PdfHoldsTheWholeReportWithTheProfileAndTheFont)
     for (const Word& w : scores)
         if (w.text == "4" && std::abs(w.y - rowY) < 1 && rawX < 0)
             rawX = w.x;
-    const auto sheet = Output("pdftotext -bbox -f 1 -l 1 " + Quoted(Pdf()) + " -");
+    const auto sheet = testsupport::CommandOutput("pdftotext -bbox -f 1 -l 1 " + Quoted(Pdf()) + " -");
     std::smatch rule;
     ASSERT_TRUE(std::regex_search(sheet, rule, std::regex("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>={80}</word>")));
     EXPECT_NEAR(std::stod(rule[1]), 80, 0.5);
@@ -381,7 +368,7 @@ TEST_F(PrintedReportTest, PdfHoldsTheWholeReportWithTheProfileAndTheFont)
     EXPECT_NEAR(rawX, 80 + 49 * column, 0.5);
 
     // The Japanese font is embedded.
-    const std::string fonts = Output("pdffonts " + Quoted(Pdf()));
+    const std::string fonts = testsupport::CommandOutput("pdffonts " + Quoted(Pdf()));
     EXPECT_TRUE(std::regex_search(fonts, std::regex("IPAGothic\\s+CID TrueType\\s+\\S+\\s+yes")))
         << fonts;
 }
@@ -393,7 +380,7 @@ TEST_F(PrintedReportTest, GraphicOffPrintsTheTextChartInstead)
     const std::string chart = Text(Pdf(), 2);
     EXPECT_NE(chart.find("Raw scores"), std::string::npos);  // the text chart's caption
     EXPECT_EQ(chart.find("Raw Scores"), std::string::npos);  // the drawing's
-    EXPECT_EQ(Output("pdfimages -list " + Quoted(Pdf())).find("image"), std::string::npos);
+    EXPECT_EQ(testsupport::CommandOutput("pdfimages -list " + Quoted(Pdf())).find("image"), std::string::npos);
 }
 
 // [Print] and fontname decide which copies are made and in which font.
@@ -420,7 +407,7 @@ TEST_F(PrintedReportTest, SettingsDecideTheCopiesAndTheFont)
         EXPECT_TRUE(fs::exists(work_ / "$$$"));
         ASSERT_EQ(fs::exists(Pdf()), c.pdf);
         if (c.pdf) {
-            const std::string fonts = Output("pdffonts " + Quoted(Pdf()));
+            const std::string fonts = testsupport::CommandOutput("pdffonts " + Quoted(Pdf()));
             EXPECT_TRUE(std::regex_search(fonts, std::regex(std::string(c.font) + "\\s+CID TrueType\\s+\\S+\\s+yes")))
                 << fonts;
         }

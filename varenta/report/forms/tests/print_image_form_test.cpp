@@ -1,5 +1,6 @@
 #include "varenta/report/forms/print_image_form.h"
 
+#include "common/testing/child_process.h"
 #include "common/sjis.h"
 #include "temp_dir.h"
 #include "varenta/report/forms/report_forms.h"
@@ -68,15 +69,7 @@ int PdfPageCount(const std::string& path)
 // The text of a PDF, read with poppler's pdftotext.
 std::string PdfText(const std::string& path)
 {
-    std::string out;
-    if (FILE* pipe = ::popen(("pdftotext '" + path + "' -").c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
+    return testsupport::CommandOutput("pdftotext '" + path + "' -");
 }
 
 class PreviewWindowTest : public ::testing::Test {
