@@ -14,13 +14,13 @@
 #include "sheetrun/tests/card_fixture.h"
 #include "varenta/core/subject_files.h"
 #include "varenta/core/tests/test_dir.h"
+#include "varenta/desktop/testing/modal_driver.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QtTest>
 
 #include <opencv2/imgcodecs.hpp>
@@ -62,9 +62,8 @@ private slots:
         bool writtenDuringReview = true;
         bool pageShown = false;
         QStringList boxes;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
+        varenta::testing::ModalDriver driver;
+        driver.Handle([&](QWidget* modal) {
             if (auto* review = qobject_cast<sheetrun::forms::ReviewDialog*>(modal)) {
                 writtenDuringReview = common::FileExists(dir / "77.VRT");
                 pageShown = !review->Page->pixmap().isNull();
@@ -87,16 +86,14 @@ private slots:
                         QTest::mouseClick(review->Page, Qt::LeftButton, {}, at);
                     boxes << (state() == Qt::Checked ? "marked" : "blank");
                 }
-                QTest::mouseClick(review->btnConfirm, Qt::LeftButton);
+                driver.Click(review->btnConfirm);
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 box->accept();
             }
         });
-        answer.start(50);
         int statusSeen = -1;
         QObject::connect(&form, &sheetrun::forms::TfrmSheetrun::runEnded, [&](int s) { statusSeen = s; });
         QTest::mouseClick(form.btnOK, Qt::LeftButton);
-        answer.stop();
 
         QCOMPARE(cellsShown.size(), 2);
         QVERIFY(cellsShown.value(0).startsWith(QStringLiteral("11 行 3 位置 第 8 項目の[ﾊｲ]（読み取り値 ")));
