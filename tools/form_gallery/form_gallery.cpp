@@ -177,7 +177,7 @@ void Registration(ModalDriver& driver, const QString& dir)
         ShowRecordForm(state, nullptr);
 }
 
-void Questionnaire(ModalDriver& driver, const QString& dir, const std::vector<std::string>& items)
+void Questionnaire(ModalDriver& driver, const QString& dir, const ItemTexts& items)
 {
     // A complete administration with five "？" answers.
     RunState state;
@@ -365,7 +365,7 @@ int main(int argc, char** argv)
     QDir().mkpath(g_out);
     QTemporaryDir dir;
     const std::string binDir = common::ExecutableDirectory();
-    const std::vector<std::string> items = LoadItemFile(ItemFilePath(binDir));
+    const ItemTexts items = LoadItemFile(ItemFilePath(binDir));
 
     ModalDriver driver;
     Registration(driver, dir.path());

@@ -10,19 +10,13 @@
 namespace varenta {
 
 Questionnaire::Questionnaire(RunState& state, QuestionnaireUi& ui,
-                             const std::vector<std::string>& items)
+                             const ItemTexts& items)
     : state_(state), ui_(ui), items_(items)
 {
 }
 
 void Questionnaire::AdministerQuestionnaire()
 {
-    // Checked before the subject sees anything, so no answer is given in vain.
-    if (items_.size() <= static_cast<std::size_t>(kItemCount))
-        throw common::InputError("the item list holds " +
-                                 std::to_string(items_.empty() ? 0 : items_.size() - 1) +
-                                 " items; 70 are needed");
-
     // The first item without a stored answer.
     state_.CurrentItem += 1;
     ui_.ShowBackdrop();
@@ -56,7 +50,7 @@ void Questionnaire::AdministerQuestionnaire()
 
 void Questionnaire::present(int item)
 {
-    state_.ItemText = items_.at(static_cast<std::size_t>(item));
+    state_.ItemText = items_[item];
     ShowItem();
 }
 

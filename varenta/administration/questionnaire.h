@@ -14,9 +14,9 @@
 // SaveCount (how many answers the answer file gets) and ItemText.
 #include "varenta/administration/questionnaire_ui.h"
 #include "varenta/core/run_state.h"
+#include "varenta/core/subject_files.h"
 
 #include <string>
-#include <vector>
 
 namespace varenta {
 
@@ -25,14 +25,12 @@ inline constexpr int kUndecidedWarningCount = 5;
 
 class Questionnaire {
 public:
-    // items[i] is line i of the item file, items[0] the empty line in front.
-    Questionnaire(RunState& state, QuestionnaireUi& ui, const std::vector<std::string>& items);
+    Questionnaire(RunState& state, QuestionnaireUi& ui, const ItemTexts& items);
 
     // The whole administration: backdrop, instructions, first pass, the
     // check of undecided answers, repeat pass, answer file, end message.
     // Returns when the run is to end: after the end message or after a
-    // confirmed interruption. Throws common::InputError before anything is
-    // shown when items holds fewer than 70 items.
+    // confirmed interruption.
     void AdministerQuestionnaire();
 
     // Shows ItemText as item CurrentItem and applies the button pressed:
@@ -55,7 +53,7 @@ private:
 
     RunState& state_;
     QuestionnaireUi& ui_;
-    std::vector<std::string> items_;
+    ItemTexts items_;
     bool backEnabled_ = false;       // 戻る: off until the first answer
     bool interruptEnabled_ = true;   // 中断: first pass only
     bool repeating_ = false;         // in the repeat pass of undecided items

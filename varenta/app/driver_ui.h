@@ -3,9 +3,9 @@
 // The program implements it with the real forms; tests implement it with a
 // scripted fake that records what was shown.
 #include "varenta/core/run_state.h"
+#include "varenta/core/subject_files.h"
 
 #include <string>
-#include <vector>
 
 namespace varenta {
 
@@ -25,9 +25,8 @@ public:
     // remarks file when it closes.
     virtual void ShowRecordForm(RunState& state) = 0;
     // Instructions, items from CurrentItem + 1, the repeat of undecided
-    // items, the answer file and the end message. items[i] is item i.
-    virtual void AdministerQuestionnaire(RunState& state,
-                                         const std::vector<std::string>& items) = 0;
+    // items, the answer file and the end message.
+    virtual void AdministerQuestionnaire(RunState& state, const ItemTexts& items) = 0;
     // The graphic profile window, modal.
     virtual void ShowProfile(RunState& state) = 0;
     // The report preview window, modal.

@@ -11,7 +11,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace varenta {
 
@@ -81,7 +80,7 @@ private:
     DriverUi& ui_;
     std::string itemFilePath_;
     std::string handOffPath_;
-    std::vector<std::string> items_;
+    ItemTexts items_;
     bool noWayBack_ = false;
     bool unattended_ = false;
 };

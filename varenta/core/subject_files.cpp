@@ -174,14 +174,16 @@ std::string ReadNameFile(const std::string& basePath)
     return std::string(sjis::CutBytes(common::FirstLine(common::ReadFile(path)), kRemarkBytes));
 }
 
-std::vector<std::string> LoadItemFile(const std::string& path)
+ItemTexts LoadItemFile(const std::string& path)
 {
-    std::vector<std::string> items = common::SplitLines(common::ReadFile(path));
-    if (items.size() < static_cast<std::size_t>(kItemCount))
+    std::vector<std::string> lines = common::SplitLines(common::ReadFile(path));
+    if (lines.size() < static_cast<std::size_t>(kItemCount))
         throw common::ContentError(kItemFileKind, path, 0,
-                                   "項目が" + std::to_string(items.size()) +
+                                   "項目が" + std::to_string(lines.size()) +
                                        "行しかありません（70行必要です）");
-    items.insert(items.begin(), std::string());
+    ItemTexts items;
+    for (int item = 1; item <= kItemCount; ++item)
+        items[item] = std::move(lines[static_cast<std::size_t>(item - 1)]);
     return items;
 }
 

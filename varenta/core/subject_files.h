@@ -8,6 +8,7 @@
 // created readable and writable by their owner only (a replaced file keeps
 // its mode). Both programs write them through these functions,
 // so their bytes are identical for the same data.
+#include "varenta/core/one_based.h"
 #include "varenta/core/run_state.h"
 
 #include <string>
@@ -90,9 +91,12 @@ void WriteHandOffFile(const std::string& handOffPath, const std::string& basePat
 // not exist. An existing file that cannot be read throws IoError.
 std::string ReadNameFile(const std::string& basePath);
 
-// The item file with one empty line in front, so that element i is item i.
-// Lines end with CR LF, LF or a bare CR. Throws IoError when it cannot be
-// read, common::ContentError when it holds fewer than 70 lines.
-std::vector<std::string> LoadItemFile(const std::string& path);
+// The statements of items 1..70, line i of the item file being item i.
+using ItemTexts = OneBased<std::string, kItemCount>;
+
+// The item file's first 70 lines (lines after them are not read). Lines end
+// with CR LF, LF or a bare CR. Throws IoError when it cannot be read,
+// common::ContentError when it holds fewer than 70 lines.
+ItemTexts LoadItemFile(const std::string& path);
 
 }  // namespace varenta

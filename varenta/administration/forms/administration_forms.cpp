@@ -50,8 +50,7 @@ void ShowRecordForm(RunState& state, QWidget* parent)
     form.FormClose();
 }
 
-void AdministerQuestionnaire(RunState& state, const std::vector<std::string>& items,
-                             QWidget*)
+void AdministerQuestionnaire(RunState& state, const ItemTexts& items, QWidget*)
 {
     QuestionnaireForms ui(state.form);
     Questionnaire questionnaire(state, ui, items);

@@ -2,9 +2,9 @@
 // Entry points of the test administration forms, as the run driver's Qt
 // side calls them. Each shows its form modally.
 #include "varenta/core/run_state.h"
+#include "varenta/core/subject_files.h"
 
 #include <string>
-#include <vector>
 
 class QWidget;
 
@@ -22,7 +22,6 @@ void ShowRecordForm(RunState& state, QWidget* parent);
 // items, answer file, end message. Returns when the program is to end, also
 // after a confirmed interruption. The questionnaire's windows stand on their
 // own backdrop, so parent is not used.
-void AdministerQuestionnaire(RunState& state, const std::vector<std::string>& items,
-                             QWidget* parent);
+void AdministerQuestionnaire(RunState& state, const ItemTexts& items, QWidget* parent);
 
 }  // namespace varenta::forms

@@ -36,12 +36,12 @@ namespace {
 QString Utf8(const std::string& sjis) { return QString::fromStdString(sjis::ToUtf8(sjis)); }
 
 // Item i reads "itemNN ..." so the form on screen tells which item it shows.
-std::vector<std::string> ItemList()
+ItemTexts ItemList()
 {
-    std::vector<std::string> items{""};
+    ItemTexts items;
     for (int i = 1; i <= kItemCount; ++i)
-        items.push_back(std::to_string(i) + " item" + (i < 10 ? "0" : "") + std::to_string(i) +
-                        sjis::FromUtf8(" 人と話すのが好きだ"));
+        items[i] = std::to_string(i) + " item" + (i < 10 ? "0" : "") + std::to_string(i) +
+                   sjis::FromUtf8(" 人と話すのが好きだ");
     // Item 1 is long: its first row ends before a character that would
     // straddle byte 60.
     items[1] = "1 item01" + std::string(53, '.') + sjis::FromUtf8("あいうえお");
@@ -96,7 +96,7 @@ private slots:
     {
         RunState state;
         NewSubject(state, "full");
-        const std::vector<std::string> items = ItemList();
+        const ItemTexts items = ItemList();
         const QList<int> undecided{3, 6, 9, 12, 15};
 
         QStringList instructionLines;

@@ -58,11 +58,11 @@ private:
     std::map<int, int> showings_;
 };
 
-std::vector<std::string> ItemList()
+ItemTexts ItemList()
 {
-    std::vector<std::string> items{""};
+    ItemTexts items;
     for (int i = 1; i <= kItemCount; ++i)
-        items.push_back(std::to_string(i) + " statement " + std::to_string(i));
+        items[i] = std::to_string(i) + " statement " + std::to_string(i);
     return items;
 }
 
@@ -112,7 +112,7 @@ protected:
     testing::TempDir dir;
     RunState state;
     ScriptedSubject subject;
-    std::vector<std::string> items = ItemList();
+    ItemTexts items = ItemList();
 };
 
 TEST_F(QuestionnaireTest, AllAnsweredYesOrNo)
@@ -320,16 +320,6 @@ TEST_F(QuestionnaireTest, AnswerFileThatCannotBeWrittenIsNotReportedAsSaved)
     const std::string& text = subject.endTexts[0];
     EXPECT_EQ(text.rfind(texts::AnswersNotSavedText(), 0), 0u) << sjis::ToUtf8(text);
     EXPECT_NE(text.find("missing-directory"), std::string::npos);
-}
-
-TEST_F(QuestionnaireTest, TooShortItemListIsRefusedBeforeAnythingIsShown)
-{
-    items.resize(70);  // the empty line and items 1..69
-    subject.script = [](const ItemView&, int) { return ItemChoice::Yes; };
-    Questionnaire questionnaire(state, subject, items);
-    EXPECT_THROW(questionnaire.AdministerQuestionnaire(), common::InputError);
-    EXPECT_EQ(subject.backdrops, 0);
-    EXPECT_TRUE(subject.shown.empty());
 }
 
 TEST_F(QuestionnaireTest, RepeatPassCountsTheUndecidedItemsLeftWithTheOneOnScreen)

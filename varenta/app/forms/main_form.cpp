@@ -259,7 +259,7 @@ std::string TfrmMain::AskSex(RunState& state) { return forms::AskSex(state, this
 void TfrmMain::ShowOldFileNotice(RunState& state) { forms::ShowOldFileNotice(state, this); }
 void TfrmMain::HideMainForm() { hide(); }
 void TfrmMain::ShowRecordForm(RunState& state) { forms::ShowRecordForm(state, nullptr); }
-void TfrmMain::AdministerQuestionnaire(RunState& state, const std::vector<std::string>& items)
+void TfrmMain::AdministerQuestionnaire(RunState& state, const ItemTexts& items)
 {
     forms::AdministerQuestionnaire(state, items, nullptr);
 }

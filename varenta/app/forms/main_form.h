@@ -81,7 +81,7 @@ private:
     void ShowOldFileNotice(RunState& state) override;
     void HideMainForm() override;
     void ShowRecordForm(RunState& state) override;
-    void AdministerQuestionnaire(RunState& state, const std::vector<std::string>& items) override;
+    void AdministerQuestionnaire(RunState& state, const ItemTexts& items) override;
     void ShowProfile(RunState& state) override;
     void ShowPreview(RunState& state) override;
     void PrintReport(RunState& state) override;

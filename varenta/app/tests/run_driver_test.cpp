@@ -11,8 +11,10 @@
 namespace varenta {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // A scripted examiner and subject: records every form and message shown.
 class ScriptedUi : public DriverUi {
@@ -47,11 +49,11 @@ public:
         state.Age = recordFormAge;
         WriteRemarksFile(state);
     }
-    void AdministerQuestionnaire(RunState& state, const std::vector<std::string>& items) override
+    void AdministerQuestionnaire(RunState& state, const ItemTexts& items) override
     {
         shown.push_back("questionnaire");
         questionnaireStart = state.CurrentItem + 1;
-        EXPECT_EQ(items.size(), 71u);
+        EXPECT_EQ(items[70], "70 item");
     }
     void ShowProfile(RunState&) override { shown.push_back("profile"); }
     void ShowPreview(RunState&) override { shown.push_back("preview"); }
@@ -239,6 +241,22 @@ TEST_F(RunDriverTest, MalformedAnswerFileOrMissingItemFileLeaveTheFormUsable)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_THAT(sjis::ToUtf8(ui.messages[0]), HasSubstr("varenta.TXT"));
     EXPECT_FALSE(common::FileExists("$$$"));
+}
+
+// The item file is read before the subject sees any of the questionnaire,
+// so a short one never leaves a subject with answers that cannot be given.
+TEST_F(RunDriverTest, AShortItemFileEndsTheRunBeforeTheQuestionnaire)
+{
+    std::string items;
+    for (int i = 1; i <= 69; ++i)
+        items += std::to_string(i) + " item\r\n";
+    common::WriteFileAtomically(itemFile, items);
+    state.TypedName = dir / "data/new";
+    EXPECT_EQ(run(), RunOutcome::Abandoned);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_THAT(sjis::ToUtf8(ui.messages[0]), HasSubstr("項目が69行しかありません"));
+    EXPECT_THAT(ui.shown, Not(Contains("record")));
+    EXPECT_THAT(ui.shown, Not(Contains("questionnaire")));
 }
 
 TEST_F(RunDriverTest, HandOffRunEndsOnAFailureSinceNobodyCanPressOkAgain)

@@ -164,7 +164,7 @@ TEST(SubjectFiles, HandOffNameAndItemFiles)
     }
     common::WriteFileAtomically(dir / "items.TXT", items + "70 last\r\n");
     auto list = LoadItemFile(dir / "items.TXT");
-    EXPECT_EQ(list[0], "");
+    EXPECT_EQ(list[1], "1 item");
     EXPECT_EQ(list[70], "70 last");
     EXPECT_THROW(LoadItemFile(dir / "missing.TXT"), common::IoError);
 
