@@ -1,7 +1,8 @@
 // The item file reader on any bytes (through a memory file, as the reader
-// takes a path): at least 70 items and the empty element 0, or a content
-// error.
+// takes a path): items 1..70 are the file's first 70 lines, or a content
+// error when there are fewer.
 #include "common/errors.h"
+#include "common/text_file.h"
 #include "varenta/core/subject_files.h"
 
 #include <sys/mman.h>
@@ -16,11 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fd < 0 || ftruncate(fd, 0) != 0 ||
         pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
         std::abort();
+    const std::vector<std::string> lines =
+        common::SplitLines(std::string(reinterpret_cast<const char*>(data), size));
     try {
-        const std::vector<std::string> items = varenta::LoadItemFile(path);
-        if (items.size() < 71 || !items[0].empty())
+        const varenta::ItemTexts items = varenta::LoadItemFile(path);
+        if (lines.size() < 70)
             std::abort();
+        for (int item = 1; item <= 70; ++item)
+            if (items[item] != lines[static_cast<std::size_t>(item - 1)])
+                std::abort();
     } catch (const common::ContentError&) {
+        if (lines.size() >= 70)
+            std::abort();
     }
     return 0;
 }
