@@ -12,13 +12,9 @@ QString FromSjis(std::string_view sjis)
     return text;
 }
 
-bool ToSjis(const QString& text, std::string& out)
+std::optional<std::string> ToSjis(const QString& text)
 {
-    auto converted = sjis::TryFromUtf8(text.toStdString());
-    if (!converted)
-        return false;
-    out = std::move(*converted);
-    return true;
+    return sjis::TryFromUtf8(text.toStdString());
 }
 
 QString AppCaption()

@@ -140,13 +140,14 @@ void TfrmRecFile::btnOKClick()
 {
     RecordFields fields;
     for (int line = 1; line <= kRemarkLines; ++line) {
-        std::string& field = fields[static_cast<std::size_t>(line - 1)];
-        if (!ToSjis(Edit(line)->text(), field)) {
+        std::optional<std::string> field = ToSjis(Edit(line)->text());
+        if (!field) {
             // Cannot be stored in the remarks file: say where, keep the form.
             admin::ShowMessageBox(this, texts::UnstorableFieldMessage(line));
             Edit(line)->setFocus();
             return;
         }
+        fields[static_cast<std::size_t>(line - 1)] = std::move(*field);
     }
     switch (AcceptRecord(state_, fields)) {
     case AgeEntry::Accepted:
