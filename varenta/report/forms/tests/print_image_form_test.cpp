@@ -321,7 +321,8 @@ TEST_F(PreviewWindowTest, LongLinesWrapAtTheWindowWidth)
                                              "ありませんが、人の話によく耳を傾け、その場の雰囲気や相手の気持ちに"
                                              "合わせて振る舞うことができます。");
     const QString separator(80, QLatin1Char('-'));
-    common::WriteFileAtomically(work / "VR.$$$", sjis::FromUtf8((paragraph + "\r\n" + separator + "\r\n").toStdString()));
+    common::WriteFileAtomically(
+        work / "VR.$$$", sjis::FromUtf8((paragraph + "\r\n" + separator + "\r\n").toStdString()));
     TfrmPrintImage form(state, options());
     auto visualLines = [&](int block) {
         QTextBlock b = form.RichEdit1->document()->findBlockByNumber(block);
@@ -329,7 +330,7 @@ TEST_F(PreviewWindowTest, LongLinesWrapAtTheWindowWidth)
     };
     form.resize(500, 400);
     form.show();
-    QVERIFY2(QTest::qWaitForWindowExposed(&form), "window not exposed");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form)) << "window not exposed";
     QApplication::processEvents();
     const int narrow = visualLines(0);
     EXPECT_GT(narrow, 2);
