@@ -5,7 +5,7 @@
 #
 # CASES: a GoogleTest program; each of its cases becomes a test of its own
 # (named <prefix><suite>.<case>). Without CASES the program is one test
-# named after the target (QtTest programs, whole-process tests).
+# named after the target (whole-process tests).
 #
 # Every test runs on Qt's offscreen platform: no test opens a window on the
 # desktop it is started from. This is the one place that says so.

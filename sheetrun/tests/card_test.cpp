@@ -1,12 +1,12 @@
 #include "card_fixture.h"
 #include "common/errors.h"
 #include "common/sjis.h"
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "sheetrun/card.h"
 #include "sheetrun/card_image.h"
 #include "sheetrun/messages.h"
 #include "varenta/core/subject_files.h"
-#include "varenta/core/tests/test_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +169,7 @@ TEST(DecodeAnswers, CardWithoutAnswersIsAcceptedAllUndecided)
 
 class CardFiles : public ::testing::Test {
 protected:
-    varenta::testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
 
     varenta::RunState state;
 

@@ -5,10 +5,10 @@
 // a temporary directory with their own varenta.ini.
 #include "card_fixture.h"
 #include "common/sjis.h"
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "deck_text.h"
 #include "varenta/core/subject_files.h"
-#include "varenta/core/tests/test_dir.h"
 #include "common/testing/child_process.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ enum class Link { kUsb, kSerial };
 // The programs installed side by side in a temporary directory with their
 // own varenta.ini, a data directory and a working directory.
 struct Installation {
-    varenta::testing::TempWorkDir tmp;
+    testsupport::WorkDir tmp;
     std::string install = tmp / "install";
     std::string data = tmp / "data";
     std::string work = tmp / "work";

@@ -2,6 +2,7 @@
 // recording stand-in for the window and for Varenta.
 #include "card_fixture.h"
 #include "common/sjis.h"
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "deck_text.h"
 #include "reader_emulator.h"
@@ -9,7 +10,6 @@
 #include "sheetrun/process.h"
 #include "sheetrun/reading_run.h"
 #include "varenta/core/subject_files.h"
-#include "varenta/core/tests/test_dir.h"
 
 #include <gmock/gmock.h>
 
@@ -52,7 +52,7 @@ struct RecordingUi : ReadingUi {
 
 class ReadingRunTest : public ::testing::Test {
 protected:
-    varenta::testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     std::unique_ptr<emulator::ReaderEmulator> reader;
     varenta::RunState state;
     ReaderSettings settings;
@@ -269,7 +269,7 @@ TEST_F(ReadingRunTest, CardWithoutItsMarksOrNot25RowsEndsTheRun)
 
 TEST(Settings, VarentaFileSharedOwnFileForTheWindow)
 {
-    varenta::testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     struct Case {
         const char* name;
         const char* varentaIni;  // nullptr: no file
@@ -325,7 +325,7 @@ TEST(Process, MissingProgramIsPassedOverAndAStartedOneIsWaitedFor)
     EXPECT_LT(MonotonicMs() - start, 5000);
     // Its exit status comes back; a signal's end is 128 + the signal.
     EXPECT_EQ(RunAndWait("/bin/false", sleepy), 1);
-    varenta::testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     common::WriteFileAtomically(dir / "killed", "#!/bin/sh\nkill -9 $$\n");
     std::filesystem::permissions(dir / "killed", std::filesystem::perms::owner_all);
     EXPECT_EQ(RunAndWait(dir / "killed", sleepy), 128 + 9);

@@ -2,20 +2,23 @@
 // the card image in the list, a second OK refused while Varenta runs, the
 // window answering events during the wait, messages in unattended mode.
 #include "card_fixture.h"
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "deck_text.h"
 #include "reader_emulator.h"
 #include "sheet_deck.h"
 #include "sheetrun/forms/sheetrun_form.h"
 #include "sheetrun/tests/stand_in_installation.h"
-#include "varenta/core/tests/test_dir.h"
+#include "varenta/desktop/testing/qt_printers.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -24,98 +27,92 @@ namespace {
 
 using sheetrun::testing::CardBuilder;
 
-class SheetrunFormTest : public QObject {
-    Q_OBJECT
-private slots:
-    void secondOkIsRefusedWhileVarentaRuns()
-    {
-        varenta::testing::TempWorkDir dir;
-        auto reader = emulator::ReaderEmulator::ServeSocket(dir / "omr0");
-        ::setenv("MARKLINK_USB_PATH", (dir / "omr%d").c_str(), 1);
-        CardBuilder card;
-        card.FileNumber({4, 2}).Age(3, 3).Sex(true, false);
-        emulator::SheetDeck::Install(*reader, emulator::ParseDeck(sheetrun::testing::DeckCard(card)));
-        // A stand-in Varenta that takes a while.
-        sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "sleep 0.6");
+TEST(SheetrunForm, SecondOkIsRefusedWhileVarentaRuns)
+{
+    testsupport::WorkDir dir;
+    auto reader = emulator::ReaderEmulator::ServeSocket(dir / "omr0");
+    ::setenv("MARKLINK_USB_PATH", (dir / "omr%d").c_str(), 1);
+    CardBuilder card;
+    card.FileNumber({4, 2}).Age(3, 3).Sex(true, false);
+    emulator::SheetDeck::Install(*reader, emulator::ParseDeck(sheetrun::testing::DeckCard(card)));
+    // A stand-in Varenta that takes a while.
+    sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "sleep 0.6");
 
-        varenta::RunState state;
-        sheetrun::forms::TfrmSheetrun form(state, paths, true);
-        QCOMPARE(form.windowTitle(), QStringLiteral("Card Reader KR-7700 for Varenta"));
-        QCOMPARE(form.Label1->text(), QStringLiteral("マークカードをセットしてください。"));
-        form.show();
+    varenta::RunState state;
+    sheetrun::forms::TfrmSheetrun form(state, paths, true);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Card Reader KR-7700 for Varenta"));
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("マークカードをセットしてください。"));
+    form.show();
 
-        int statusSeen = -1;
-        QObject::connect(&form, &sheetrun::forms::TfrmSheetrun::runEnded, [&](int s) { statusSeen = s; });
-        bool wasRunning = false;
-        bool okEnabledDuringRun = true;
-        bool busyDuringRun = false;
-        QStringList imageDuringWait;
-        QTimer::singleShot(300, [&] {
-            wasRunning = form.Running();
-            okEnabledDuringRun = form.btnOK->isEnabled();
-            busyDuringRun = QApplication::overrideCursor() != nullptr &&
-                            QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-            for (int i = 0; i < form.ListBox1->count(); ++i)
-                imageDuringWait << form.ListBox1->item(i)->text();
-            QTest::mouseClick(form.btnOK, Qt::LeftButton);  // refused
-        });
-        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+    int statusSeen = -1;
+    QObject::connect(&form, &sheetrun::forms::TfrmSheetrun::runEnded, [&](int s) { statusSeen = s; });
+    bool wasRunning = false;
+    bool okEnabledDuringRun = true;
+    bool busyDuringRun = false;
+    QStringList imageDuringWait;
+    QTimer::singleShot(300, [&] {
+        wasRunning = form.Running();
+        okEnabledDuringRun = form.btnOK->isEnabled();
+        busyDuringRun = QApplication::overrideCursor() != nullptr &&
+                        QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        for (int i = 0; i < form.ListBox1->count(); ++i)
+            imageDuringWait << form.ListBox1->item(i)->text();
+        QTest::mouseClick(form.btnOK, Qt::LeftButton);  // refused
+    });
+    QTest::mouseClick(form.btnOK, Qt::LeftButton);
 
-        QVERIFY(wasRunning);
-        QVERIFY(!okEnabledDuringRun);
-        QVERIFY(busyDuringRun);
-        QVERIFY(QApplication::overrideCursor() == nullptr);
-        QCOMPARE(statusSeen, 0);
-        QVERIFY(imageDuringWait.size() >= 18);
-        QCOMPARE(imageDuringWait[0], QStringLiteral("1枚目"));
-        QCOMPARE(imageDuringWait[1], QStringLiteral("[ Card Image ] "));
-        // Row 1 digit 4 (position 6) and row 2 digit 2 (position 8).
-        QCOMPARE(imageDuringWait[7 + 4], QStringLiteral("I").leftJustified(25, ' '));
-        QCOMPARE(imageDuringWait[7 + 2], QStringLiteral(" I").leftJustified(25, ' '));
-        QVERIFY(form.Label1->text().isEmpty());
-        // Unattended: the end-of-stack message is in the list, with how
-        // many cards were read.
-        QCOMPARE(form.ListBox1->item(form.ListBox1->count() - 1)->text(),
-                 QStringLiteral("シート送りに失敗しました。\nすべてのカードを読み取りました（1 枚）。"));
-        const auto commands = reader->Commands();
-        QCOMPARE(std::count(commands.begin(), commands.end(), std::string("HU1")), 1L);
-        QVERIFY(common::FileExists(dir / "42.VRT"));
-        // The geometry was written to sheetrun.ini at the end of the run.
-        QVERIFY(common::ReadFile(dir / "sheetrun.ini").find("Width=") != std::string::npos);
-    }
+    EXPECT_TRUE(wasRunning);
+    EXPECT_FALSE(okEnabledDuringRun);
+    EXPECT_TRUE(busyDuringRun);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(statusSeen, 0);
+    ASSERT_GE(imageDuringWait.size(), 18);
+    EXPECT_EQ(imageDuringWait[0], QStringLiteral("1枚目"));
+    EXPECT_EQ(imageDuringWait[1], QStringLiteral("[ Card Image ] "));
+    // Row 1 digit 4 (position 6) and row 2 digit 2 (position 8).
+    EXPECT_EQ(imageDuringWait[7 + 4], QStringLiteral("I").leftJustified(25, ' '));
+    EXPECT_EQ(imageDuringWait[7 + 2], QStringLiteral(" I").leftJustified(25, ' '));
+    EXPECT_TRUE(form.Label1->text().isEmpty());
+    // Unattended: the end-of-stack message is in the list, with how
+    // many cards were read.
+    ASSERT_GT(form.ListBox1->count(), 0);
+    EXPECT_EQ(form.ListBox1->item(form.ListBox1->count() - 1)->text(),
+              QStringLiteral("シート送りに失敗しました。\nすべてのカードを読み取りました（1 枚）。"));
+    const auto commands = reader->Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), std::string("HU1")), 1L);
+    EXPECT_TRUE(common::FileExists(dir / "42.VRT"));
+    // The geometry was written to sheetrun.ini at the end of the run.
+    EXPECT_NE(common::ReadFile(dir / "sheetrun.ini").find("Width="), std::string::npos);
+}
 
-    void aFailedReportIsListedUnderTheCardAndEndsTheRunWithOne()
-    {
-        varenta::testing::TempWorkDir dir;
-        auto reader = emulator::ReaderEmulator::ServeSocket(dir / "omr0");
-        ::setenv("MARKLINK_USB_PATH", (dir / "omr%d").c_str(), 1);
-        CardBuilder card;
-        card.FileNumber({4, 2}).Age(3, 3).Sex(true, false);
-        emulator::SheetDeck::Install(*reader, emulator::ParseDeck(sheetrun::testing::DeckCard(card)));
-        // A stand-in Varenta whose report fails.
-        sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "exit 2");
+TEST(SheetrunForm, AFailedReportIsListedUnderTheCardAndEndsTheRunWithOne)
+{
+    testsupport::WorkDir dir;
+    auto reader = emulator::ReaderEmulator::ServeSocket(dir / "omr0");
+    ::setenv("MARKLINK_USB_PATH", (dir / "omr%d").c_str(), 1);
+    CardBuilder card;
+    card.FileNumber({4, 2}).Age(3, 3).Sex(true, false);
+    emulator::SheetDeck::Install(*reader, emulator::ParseDeck(sheetrun::testing::DeckCard(card)));
+    // A stand-in Varenta whose report fails.
+    sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "exit 2");
 
-        varenta::RunState state;
-        sheetrun::forms::TfrmSheetrun form(state, paths, true);
-        form.show();
-        int statusSeen = -1;
-        QObject::connect(&form, &sheetrun::forms::TfrmSheetrun::runEnded, [&](int s) { statusSeen = s; });
-        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+    varenta::RunState state;
+    sheetrun::forms::TfrmSheetrun form(state, paths, true);
+    form.show();
+    int statusSeen = -1;
+    QObject::connect(&form, &sheetrun::forms::TfrmSheetrun::runEnded, [&](int s) { statusSeen = s; });
+    QTest::mouseClick(form.btnOK, Qt::LeftButton);
 
-        QCOMPARE(statusSeen, 1);
-        QStringList tail;
-        for (int i = std::max(0, form.ListBox1->count() - 3); i < form.ListBox1->count(); ++i)
-            tail << form.ListBox1->item(i)->text();
-        QCOMPARE(tail, QStringList({
-                           QStringLiteral("1枚目（42）：varenta が報告書を作成できませんでした（終了コード 2）。"),
-                           QStringLiteral("シート送りに失敗しました。\nすべてのカードを読み取りました（1 枚）。"),
-                           QStringLiteral("報告書を作成できなかったカードがあります：1枚目（42）"),
-                       }));
-        QVERIFY(common::FileExists(dir / "42.VRT"));
-    }
-};
+    EXPECT_EQ(statusSeen, 1);
+    QStringList tail;
+    for (int i = std::max(0, form.ListBox1->count() - 3); i < form.ListBox1->count(); ++i)
+        tail << form.ListBox1->item(i)->text();
+    EXPECT_EQ(tail, QStringList({
+                        QStringLiteral("1枚目（42）：varenta が報告書を作成できませんでした（終了コード 2）。"),
+                        QStringLiteral("シート送りに失敗しました。\nすべてのカードを読み取りました（1 枚）。"),
+                        QStringLiteral("報告書を作成できなかったカードがあります：1枚目（42）"),
+                    }));
+    EXPECT_TRUE(common::FileExists(dir / "42.VRT"));
+}
 
 }  // namespace
-
-QTEST_MAIN(SheetrunFormTest)
-#include "sheetrun_form_test.moc"

@@ -4,6 +4,7 @@
 // the pages that are no card or that nobody can decide, and the printed
 // card as a PDF.
 #include "common/sjis.h"
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "common/atomic_file.h"
 #include "common/testing/child_process.h"
@@ -11,7 +12,6 @@
 #include "sheetrun/scan/test_pages.h"
 #include "sheetrun/tests/card_fixture.h"
 #include "varenta/core/subject_files.h"
-#include "varenta/core/tests/test_dir.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -59,7 +59,7 @@ cv::Mat Scan(const CardGeometry& g, const Subject& s, double dpi, tp::Scanning h
 
 TEST(ScanEndToEnd, AFolderOfScansIsReadUnattendedThroughTheReadingRun)
 {
-    varenta::testing::TempWorkDir tmp;
+    testsupport::WorkDir tmp;
     const std::string install = tmp / "install", data = tmp / "data", work = tmp / "work", scans = tmp / "scans";
     for (const auto& d : {install, data, work, scans})
         fs::create_directory(d);

@@ -2,8 +2,8 @@
 
 #include "common/errors.h"
 #include "common/sjis.h"
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
-#include "temp_dir.h"
 #include "varenta/administration/administration_texts.h"
 #include "varenta/core/subject_files.h"
 
@@ -109,7 +109,7 @@ protected:
 
     std::string AnswerFile() const { return common::ReadFile(AnswerPath(state.BasePath)); }
 
-    testing::TempDir dir;
+    testsupport::TempDir dir;
     RunState state;
     ScriptedSubject subject;
     ItemTexts items = ItemList();

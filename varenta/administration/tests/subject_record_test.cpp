@@ -1,8 +1,8 @@
 #include "varenta/administration/subject_record.h"
 
 #include "common/sjis.h"
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
-#include "temp_dir.h"
 #include "varenta/core/subject_files.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ TEST(SubjectRecord, FieldsAreCutAt80BytesWithoutSplittingACharacter)
 
 TEST(SubjectRecord, LoadReadsAnExistingRemarksFileAndLeavesANewSubjectEmpty)
 {
-    testing::TempDir dir;
+    testsupport::TempDir dir;
     RunState state;
     state.BasePath = dir / "abc";
     LoadRecord(state);

@@ -5,8 +5,8 @@
 // limit and fails its case.
 #include "common/sjis.h"
 #include "common/testing/child_process.h"
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
-#include "varenta/core/tests/test_dir.h"
 #include "varenta/core/subject_files.h"
 
 #include <gmock/gmock.h>
@@ -63,7 +63,7 @@ protected:
         return {status, common::ReadFile(tmp / "err")};
     }
 
-    testing::TempWorkDir tmp;
+    testsupport::WorkDir tmp;
     std::string install = tmp / "install";
     std::string data = tmp / "data";
     std::string work = tmp / "work";

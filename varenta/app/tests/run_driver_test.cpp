@@ -1,6 +1,6 @@
 #include "common/sjis.h"
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
-#include "varenta/core/tests/test_dir.h"
 #include "varenta/core/messages.h"
 #include "varenta/app/run_driver.h"
 #include "varenta/core/subject_files.h"
@@ -89,7 +89,7 @@ protected:
         return driver.OkSequence();
     }
 
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     std::string itemFile = dir / "varenta.TXT";
     RunState state;
     ScriptedUi ui;

@@ -1,6 +1,6 @@
 #include "common/ini_file.h"
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
-#include "test_dir.h"
 #include "varenta/core/run_state.h"
 #include "varenta/core/settings.h"
 
@@ -111,7 +111,7 @@ TEST(Settings, PrintSectionNamesTheQueueAndThePdf)
 
 TEST(Settings, FormGeometryIsWrittenBackKeepingTheRest)
 {
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     const std::string path = dir / "varenta.ini";
     WriteFormGeometry(path, {1, 2, 3, 4});  // no file yet: only [Form]
     EXPECT_EQ(common::ReadFile(path), "[Form]\r\nLeft=1\r\nTop=2\r\nWidth=3\r\nHeight=4\r\n");

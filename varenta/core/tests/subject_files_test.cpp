@@ -1,7 +1,7 @@
 #include "common/errors.h"
 #include "common/sjis.h"
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
-#include "test_dir.h"
 #include "varenta/core/subject_files.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +111,7 @@ TEST(RemarksFile, LinesAreCutAt80BytesWithoutSplittingACharacter)
 
 TEST(SubjectFiles, WritersReplaceAtomicallyAndReadersReadBack)
 {
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     RunState state;
     state.BasePath = dir / "s01";
     state.Sex = "MALE";
@@ -140,7 +140,7 @@ TEST(SubjectFiles, WritersReplaceAtomicallyAndReadersReadBack)
 
 TEST(SubjectFiles, HandOffNameAndItemFiles)
 {
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     WriteHandOffFile("CARD.$$$", dir / "データ/001", 3);
     EXPECT_EQ(common::ReadFile("CARD.$$$"),
               sjis::FromUtf8(dir / "データ/001") + "\r\n3\r\n");
@@ -183,7 +183,7 @@ TEST(SubjectFiles, HandOffNameAndItemFiles)
 // like the system's own CR LF files.
 TEST(SubjectFiles, BareCrAndLfLineEndsReadLikeCrLf)
 {
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     for (const char* end : {"\r", "\n", "\r\n"}) {
         SCOPED_TRACE(end[0] == '\r' && end[1] == 0 ? "CR" : end[0] == '\n' ? "LF" : "CR LF");
         RunState state;

@@ -1,6 +1,7 @@
 #include "varenta/interpretation/chkmeta.h"
 
 #include "common/errors.h"
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "interpretation_fixture.h"
 #include "varenta/interpretation/chkrule.h"
@@ -20,7 +21,7 @@ using testing::MakeState;
 using testing::Scores;
 using testing::SetAnswers;
 using testing::Sjis;
-using testing::TempDir;
+using testsupport::TempDir;
 namespace fs = std::filesystem;
 
 constexpr std::string_view kCrLf = "\r\n";

@@ -15,8 +15,6 @@
 
 namespace varenta::testing {
 
-using testsupport::TempDir;
-
 // Standard scores in scale order ? F Att E A C N O.
 using Scores = std::array<int, kScaleCount>;
 

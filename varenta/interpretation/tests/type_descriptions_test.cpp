@@ -1,5 +1,6 @@
 #include "varenta/interpretation/type_descriptions.h"
 
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "interpretation_fixture.h"
 #include "varenta/interpretation/chkcode.h"
@@ -21,7 +22,7 @@ namespace {
 using testing::MakeState;
 using testing::Scores;
 using testing::Sjis;
-using testing::TempDir;
+using testsupport::TempDir;
 
 const std::string kBreak = "\n\r";
 

@@ -23,7 +23,7 @@ namespace {
 
 void BM_RenderReportToPdf(benchmark::State& bench)
 {
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     RunState state;
     testing::LoadSampleSubject(state, dir / "YAMADA");
     state.settings.graphic = Switch::On;

@@ -20,7 +20,7 @@ namespace {
 // because its writer also writes the interpretation file beside the subject.
 void BM_ScoreAndReportToMemory(benchmark::State& bench)
 {
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     for (auto _ : bench) {
         RunState state;
         testing::LoadSampleSubject(state, dir / "YAMADA");
@@ -41,7 +41,7 @@ BENCHMARK(BM_ScoreAndReportToMemory);
 // The two score files, each replaced atomically (written, synced, renamed).
 void BM_WriteScoreFiles(benchmark::State& bench)
 {
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     RunState state;
     testing::LoadSampleSubject(state, dir / "YAMADA");
     ScoreRawScales(state);

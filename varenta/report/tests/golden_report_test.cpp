@@ -6,6 +6,7 @@
 // themselves (review them before committing).
 #include "report_fixture.h"
 
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "varenta/report/face_sheet.h"
 #include "varenta/report/report_channel.h"
@@ -63,7 +64,7 @@ class GoldenReport : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(GoldenReport, FaceSheetAndScoreTables)
 {
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     RunState state;
     testing::LoadSampleSubject(state, dir / "YAMADA");
     GetParam().change(state);
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 // same bytes.
 TEST(GoldenReportFile, PrinterWorkFileHoldsTheSameBytes)
 {
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     RunState state;
     testing::LoadSampleSubject(state, dir / "YAMADA");
     OpenReport(state);
@@ -108,7 +109,7 @@ TEST(GoldenReportFile, PrinterWorkFileHoldsTheSameBytes)
 TEST(GoldenReportFile, NewFilesArePrivateAndReplacedOnesKeepTheirMode)
 {
     namespace fs = std::filesystem;
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     RunState state;
     testing::LoadSampleSubject(state, dir / "YAMADA");
     common::WriteFileAtomically(dir / "YAMADA.ZSC", "earlier\r\n");

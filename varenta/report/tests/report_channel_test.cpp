@@ -1,6 +1,7 @@
 #include "report_fixture.h"
 
 #include "common/errors.h"
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "varenta/report/report_channel.h"
 
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 TEST(ReportChannel, PrinterChoiceTouchesNoFileAndWritesTheWorkFile)
 {
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     common::WriteFileAtomically(dir / "$$$", "old report, longer than the new one\r\n");
     RunState state;
     SelectOutputTarget(state, 0);
@@ -32,7 +33,7 @@ TEST(ReportChannel, PrinterChoiceTouchesNoFileAndWritesTheWorkFile)
 
 TEST(ReportChannel, PreviewChoiceEmptiesThePreviewFileAtOnce)
 {
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     common::WriteFileAtomically(dir / "VR.$$$", "earlier run\r\n");
     RunState state;
     SelectOutputTarget(state, 1);
@@ -51,7 +52,7 @@ TEST(ReportChannel, PreviewChoiceEmptiesThePreviewFileAtOnce)
 // written. (A directory in its place: file modes do not stop root.)
 TEST(ReportChannel, ReportFileThatCannotBeCreated)
 {
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     fs::create_directory(dir / "$$$");
     RunState state;
     SelectOutputTarget(state, 0);
@@ -65,7 +66,7 @@ TEST(ReportChannel, FullDiskFailsAtThePageEnd)
 {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     fs::create_symlink("/dev/full", dir / "$$$");
     RunState state;
     SelectOutputTarget(state, 0);

@@ -13,8 +13,6 @@
 
 namespace varenta::testing {
 
-using TempWorkDir = testsupport::WorkDir;
-
 // Answers of the sample subject, items 1..70: 1 はい, -1 いいえ, 0 ？.
 // Raw scores ? 3, F 4, Att 4, E 10, A 3, C 5, N 7, O 6.
 inline constexpr std::array<int, 70> kSampleAnswers{

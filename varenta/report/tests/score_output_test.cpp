@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/sjis.h"
+#include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "varenta/report/report_channel.h"
 #include "varenta/report/score_output.h"
@@ -37,7 +38,7 @@ TEST(ScoreFiles, LineLayout)
 
 TEST(ScoreFiles, ReplaceEarlierFilesWhole)
 {
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     common::WriteFileAtomically(dir / "S.RAW", std::string(200, 'x'));
     RunState state;
     state.BasePath = dir / "S";
@@ -53,7 +54,7 @@ TEST(ScoreFiles, FailureStopsBeforeTheTablesAndSparesTheSubjectFiles)
 {
     for (const char* blocked : {"S.RAW", "S.ZSC"}) {
         SCOPED_TRACE(blocked);
-        testing::TempWorkDir dir;
+        testsupport::WorkDir dir;
         common::WriteFileAtomically(dir / "S.VRT", "MALE\r\n   1\r\n");
         common::WriteFileAtomically(dir / "S.REM", "name\r\n30\r\n");
         fs::create_directory(dir / blocked);
@@ -78,7 +79,7 @@ TEST(ScoreFiles, FailedReportStreamStopsBeforeTheScoreFiles)
 {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    testing::TempWorkDir dir;
+    testsupport::WorkDir dir;
     RunState state;
     state.BasePath = dir / "S";
     state.ReportFile.Open("/dev/full");

@@ -1,16 +1,16 @@
 #include "varenta/report/forms/preview_placement.h"
 
+#include "common/atomic_file.h"
 #include "common/errors.h"
-#include "temp_dir.h"
+#include "common/testing/temp_dir.h"
+#include "common/text_file.h"
 
 #include <gtest/gtest.h>
 
 namespace varenta {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using testsupport::TempDir;
 
 TEST(PreviewPlacement, FileLiesInTheGivenDirectory)
 {
@@ -29,17 +29,17 @@ TEST(PreviewPlacement, RoundTripKeepsTheRestOfTheFile)
 {
     TempDir dir;
     const std::string path = dir / "PrintImage.ini";
-    WriteBytes(path, "[Other]\r\nKey=1\r\n");
+    common::WriteFileAtomically(path, "[Other]\r\nKey=1\r\n");
     WritePlacement(path, {-20, 35, 900, 700});
     EXPECT_EQ(ReadPlacement(path), (WindowPlacement{-20, 35, 900, 700, true}));
-    EXPECT_NE(ReadBytes(path).find("[Other]\r\nKey=1\r\n"), std::string::npos);
+    EXPECT_NE(common::ReadFile(path).find("[Other]\r\nKey=1\r\n"), std::string::npos);
 }
 
 TEST(PreviewPlacement, UnusableValuesGiveTheirDefaults)
 {
     TempDir dir;
     const std::string path = dir / "PrintImage.ini";
-    WriteBytes(path, "[Form]\r\nLeft=12\r\nTop=abc\r\nWidth=0\r\nHeight=-5\r\n");
+    common::WriteFileAtomically(path, "[Form]\r\nLeft=12\r\nTop=abc\r\nWidth=0\r\nHeight=-5\r\n");
     EXPECT_EQ(ReadPlacement(path), (WindowPlacement{12, 0, 680, 530, false}));
 }
 

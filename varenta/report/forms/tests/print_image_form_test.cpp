@@ -1,8 +1,10 @@
 #include "varenta/report/forms/print_image_form.h"
 
-#include "common/testing/child_process.h"
+#include "common/atomic_file.h"
 #include "common/sjis.h"
-#include "temp_dir.h"
+#include "common/testing/child_process.h"
+#include "common/testing/temp_dir.h"
+#include "common/text_file.h"
 #include "varenta/report/forms/report_forms.h"
 #include "varenta/desktop/qt_text.h"
 #include "varenta/desktop/testing/modal_driver.h"
@@ -29,12 +31,9 @@ namespace {
 
 constexpr auto kOwnerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
-using testing::Exists;
 using testing::ModalDriver;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WorkDir;
-using testing::WriteBytes;
+using testsupport::TempDir;
+using testsupport::WorkDir;
 
 std::string Sjis(const char* utf8)
 {
@@ -59,7 +58,7 @@ const std::string kReport = Sjis(
 // Pages of a PDF written by Qt: one "/Type /Page" dictionary per page.
 int PdfPageCount(const std::string& path)
 {
-    const QByteArray pdf = QByteArray::fromStdString(ReadBytes(path));
+    const QByteArray pdf = QByteArray::fromStdString(common::ReadFile(path));
     if (!pdf.startsWith("%PDF"))
         return -1;
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
@@ -92,8 +91,8 @@ TEST_F(PreviewWindowTest, ShowsTheReportAndClearsAwayTheRunsFiles)
 {
     state.BasePath = work / "data/TARO";
     for (const char* ending : {".RAW", ".ZSC", ".AIM", "_basic.bmp", ".VRT"})
-        WriteBytes(state.BasePath + ending, "x");
-    WriteBytes(work / "VR.$$$", kReport);
+        common::WriteFileAtomically(state.BasePath + ending, "x");
+    common::WriteFileAtomically(work / "VR.$$$", kReport);
 
     TfrmPrintImage form(state, options());
 
@@ -103,9 +102,9 @@ TEST_F(PreviewWindowTest, ShowsTheReportAndClearsAwayTheRunsFiles)
                              "プロフィール\n\\newpage\n\\startprint\n自動解釈\n\\newpage\n"
                              "得点表\n\\newpage"));
     for (const char* ending : {".RAW", ".ZSC", ".AIM", "_basic.bmp"})
-        EXPECT_FALSE(Exists(state.BasePath + ending)) << ending;
-    EXPECT_FALSE(Exists(work / "VR.$$$"));
-    EXPECT_TRUE(Exists(state.BasePath + ".VRT"));
+        EXPECT_FALSE(common::FileExists(state.BasePath + ending)) << ending;
+    EXPECT_FALSE(common::FileExists(work / "VR.$$$"));
+    EXPECT_TRUE(common::FileExists(state.BasePath + ".VRT"));
     EXPECT_TRUE(messages.empty());
 }
 
@@ -122,12 +121,12 @@ TEST_F(PreviewWindowTest, FileInTheWayIsReported)
 {
     state.BasePath = work / "data/TARO";
     std::filesystem::create_directory(work / "$$$");
-    WriteBytes(work / "VR.$$$", kReport);
+    common::WriteFileAtomically(work / "VR.$$$", kReport);
 
     TfrmPrintImage form(state, options());
 
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(ReadBytes(work / "VR.$$$"), kReport);
+    EXPECT_EQ(common::ReadFile(work / "VR.$$$"), kReport);
     EXPECT_FALSE(form.RichEdit1->toPlainText().isEmpty());
 }
 
@@ -136,25 +135,25 @@ TEST_F(PreviewWindowTest, FileInTheWayIsReported)
 TEST_F(PreviewWindowTest, UnreadablePreviewFileKeepsTheWorkFiles)
 {
     state.BasePath = work / "data/TARO";
-    WriteBytes(state.BasePath + ".RAW", "raw scores");
+    common::WriteFileAtomically(state.BasePath + ".RAW", "raw scores");
     std::filesystem::create_directory(work / "VR.$$$");
 
     TfrmPrintImage form(state, options());
 
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(ReadBytes(state.BasePath + ".RAW"), "raw scores");
+    EXPECT_EQ(common::ReadFile(state.BasePath + ".RAW"), "raw scores");
 }
 
 TEST_F(PreviewWindowTest, StartUpInstanceRemovesAnEarlierRunsWorkFiles)
 {
-    WriteBytes(work / "$$$", kReport);
-    WriteBytes(work / "VR.$$$", kReport);
+    common::WriteFileAtomically(work / "$$$", kReport);
+    common::WriteFileAtomically(work / "VR.$$$", kReport);
 
     CleanUpAtStart(state, placement.path() + "/PrintImage.ini");
 
-    EXPECT_FALSE(Exists(work / "$$$"));
-    EXPECT_FALSE(Exists(work / "VR.$$$"));
-    EXPECT_FALSE(Exists(placement.path() + "/PrintImage.ini"));  // never shown, never closed
+    EXPECT_FALSE(common::FileExists(work / "$$$"));
+    EXPECT_FALSE(common::FileExists(work / "VR.$$$"));
+    EXPECT_FALSE(common::FileExists(placement.path() + "/PrintImage.ini"));  // never shown, never closed
 }
 
 // At start-up nobody may be at the screen (cards read unattended): a work
@@ -162,12 +161,12 @@ TEST_F(PreviewWindowTest, StartUpInstanceRemovesAnEarlierRunsWorkFiles)
 TEST_F(PreviewWindowTest, StartUpInstanceHandsAFailureToTheMessageSink)
 {
     std::filesystem::create_directory(work / "$$$");
-    WriteBytes(work / "VR.$$$", kReport);
+    common::WriteFileAtomically(work / "VR.$$$", kReport);
 
     CleanUpAtStart(state, placement.path() + "/PrintImage.ini", options().showMessage);
 
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(ReadBytes(work / "VR.$$$"), kReport);
+    EXPECT_EQ(common::ReadFile(work / "VR.$$$"), kReport);
 }
 
 TEST_F(PreviewWindowTest, PlacementRoundTripsThroughTheIniFile)
@@ -207,16 +206,16 @@ TEST_F(PreviewWindowTest, EscapeDoesNotDiscardTheReport)
 
 TEST_F(PreviewWindowTest, SavesTheTextAsShown)
 {
-    WriteBytes(work / "VR.$$$", kReport);
+    common::WriteFileAtomically(work / "VR.$$$", kReport);
     TfrmPrintImage form(state, options());
 
     ASSERT_TRUE(form.SaveReportAs(QString::fromStdString(work / "report.txt")));
-    EXPECT_EQ(ReadBytes(work / "report.txt"), kReport);
+    EXPECT_EQ(common::ReadFile(work / "report.txt"), kReport);
     EXPECT_EQ(std::filesystem::status(work / "report.txt").permissions(), kOwnerOnly);
 
     form.RichEdit1->setPlainText(QStringLiteral("所見を追記\n"));
     ASSERT_TRUE(form.SaveReportAs(QString::fromStdString(work / "report.txt")));
-    EXPECT_EQ(ReadBytes(work / "report.txt"), Sjis("所見を追記\r\n\r\n"));
+    EXPECT_EQ(common::ReadFile(work / "report.txt"), Sjis("所見を追記\r\n\r\n"));
 }
 
 TEST_F(PreviewWindowTest, TextThatShiftJisCannotHoldIsNotSaved)
@@ -224,7 +223,7 @@ TEST_F(PreviewWindowTest, TextThatShiftJisCannotHoldIsNotSaved)
     TfrmPrintImage form(state, options());
     form.RichEdit1->setPlainText(QStringLiteral("一行目\n絵文字 \U0001F600"));
     EXPECT_FALSE(form.SaveReportAs(QString::fromStdString(work / "report.txt")));
-    EXPECT_FALSE(Exists(work / "report.txt"));
+    EXPECT_FALSE(common::FileExists(work / "report.txt"));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("2 行目"), std::string::npos);
 }
@@ -261,7 +260,7 @@ TEST_F(PreviewWindowTest, PrintedCopyHasThePagesTheDirectivesMake)
         if (c.pages > 0)
             EXPECT_EQ(PdfPageCount(pdf), c.pages);
         else
-            EXPECT_FALSE(Exists(pdf));
+            EXPECT_FALSE(common::FileExists(pdf));
     }
 }
 
@@ -289,7 +288,7 @@ TEST_F(PreviewWindowTest, LongSectionRunsOnToFurtherSheets)
 
 TEST_F(PreviewWindowTest, SavesAPdfWhenTheNameSaysSo)
 {
-    WriteBytes(work / "VR.$$$", kReport);
+    common::WriteFileAtomically(work / "VR.$$$", kReport);
     TfrmPrintImage form(state, options());
     ASSERT_TRUE(form.SaveReportAs(QString::fromStdString(work / "report.PDF")));
     EXPECT_EQ(PdfPageCount(work / "report.PDF"), 4);  // with the profile's page
@@ -301,7 +300,7 @@ TEST_F(PreviewWindowTest, SavesAPdfWhenTheNameSaysSo)
     // Nothing to print: no empty file is left.
     form.RichEdit1->setPlainText(QStringLiteral("\\skipprint\n一"));
     EXPECT_FALSE(form.SaveReportAs(QString::fromStdString(work / "empty.pdf")));
-    EXPECT_FALSE(Exists(work / "empty.pdf"));
+    EXPECT_FALSE(common::FileExists(work / "empty.pdf"));
 
     // Read back: the skipped chart and the directives are not printed.
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
@@ -322,7 +321,8 @@ TEST_F(PreviewWindowTest, LongLinesWrapAtTheWindowWidth)
                                              "ありませんが、人の話によく耳を傾け、その場の雰囲気や相手の気持ちに"
                                              "合わせて振る舞うことができます。");
     const QString separator(80, QLatin1Char('-'));
-    WriteBytes(work / "VR.$$$", sjis::FromUtf8((paragraph + "\r\n" + separator + "\r\n").toStdString()));
+    common::WriteFileAtomically(
+        work / "VR.$$$", sjis::FromUtf8((paragraph + "\r\n" + separator + "\r\n").toStdString()));
     TfrmPrintImage form(state, options());
     auto visualLines = [&](int block) {
         QTextBlock b = form.RichEdit1->document()->findBlockByNumber(block);
@@ -330,7 +330,7 @@ TEST_F(PreviewWindowTest, LongLinesWrapAtTheWindowWidth)
     };
     form.resize(500, 400);
     form.show();
-    QVERIFY2(QTest::qWaitForWindowExposed(&form), "window not exposed");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form)) << "window not exposed";
     QApplication::processEvents();
     const int narrow = visualLines(0);
     EXPECT_GT(narrow, 2);
@@ -347,7 +347,7 @@ TEST_F(PreviewWindowTest, LongLinesWrapAtTheWindowWidth)
     EXPECT_LT(visualLines(0), narrow);
 
     ASSERT_TRUE(form.SaveReportAs(QString::fromStdString(work / "report.txt")));
-    EXPECT_EQ(ReadBytes(work / "report.txt"),
+    EXPECT_EQ(common::ReadFile(work / "report.txt"),
               sjis::FromUtf8((paragraph + "\r\n" + separator + "\r\n").toStdString()));
     form.close();
 }
@@ -357,7 +357,7 @@ TEST_F(PreviewWindowTest, LongLinesWrapAtTheWindowWidth)
 // on the way out.
 TEST_F(PreviewWindowTest, ShowPreviewRunsUntilClosed)
 {
-    WriteBytes(work / "VR.$$$", kReport);
+    common::WriteFileAtomically(work / "VR.$$$", kReport);
     const std::string ini = placement.path() + "/PrintImage.ini";
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool hourglassWhileShown = true;
@@ -373,8 +373,8 @@ TEST_F(PreviewWindowTest, ShowPreviewRunsUntilClosed)
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QApplication::restoreOverrideCursor();
-    EXPECT_TRUE(Exists(ini));
-    EXPECT_FALSE(Exists(work / "VR.$$$"));
+    EXPECT_TRUE(common::FileExists(ini));
+    EXPECT_FALSE(common::FileExists(work / "VR.$$$"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "varenta/report/forms/profile_form.h"
 
-#include "temp_dir.h"
+#include "common/atomic_file.h"
+#include "common/testing/temp_dir.h"
+#include "common/text_file.h"
 #include "varenta/report/forms/report_forms.h"
 #include "varenta/desktop/testing/modal_driver.h"
 
@@ -19,11 +21,8 @@
 namespace varenta::forms {
 namespace {
 
-using testing::Exists;
 using testing::ModalDriver;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using testsupport::TempDir;
 
 const QColor kRed(255, 0, 0);
 
@@ -93,13 +92,13 @@ TEST(ProfileWindow, SavesTheExamplePointsAsAWindowsBitmapAndClosesItself)
     const int scores[8] = {49, 57, 53, 48, 45, 50, 41, 63};
     RunState state;
     SetSubject(state, dir / "TARO", scores);
-    WriteBytes(dir / "TARO_basic.bmp", "an earlier picture");
+    common::WriteFileAtomically(dir / "TARO_basic.bmp", "an earlier picture");
 
     TfrmProfile form(state);
     EXPECT_EQ(RunUntilClosed(form), QDialog::Accepted);  // by its own timer
     EXPECT_FALSE(form.SaveFailure());
 
-    const std::string bytes = ReadBytes(dir / "TARO_basic.bmp");
+    const std::string bytes = common::ReadFile(dir / "TARO_basic.bmp");
     ASSERT_GE(bytes.size(), 54u);
     EXPECT_EQ(bytes.substr(0, 2), "BM");
     EXPECT_EQ(Le32(bytes, 2), bytes.size());  // file size field
@@ -179,7 +178,7 @@ TEST(ProfileWindow, UnwritableBitmapIsReportedAndTheWindowStillCloses)
     EXPECT_EQ(RunUntilClosed(form), QDialog::Accepted);
     ASSERT_TRUE(form.SaveFailure());
     EXPECT_FALSE(form.SaveFailure()->empty());
-    EXPECT_FALSE(Exists(dir / "missing/TARO_basic.bmp"));
+    EXPECT_FALSE(common::FileExists(dir / "missing/TARO_basic.bmp"));
 }
 
 // Where nobody is at the screen the driver hands the message on instead of

@@ -1,7 +1,9 @@
 #include "varenta/report/forms/work_files.h"
 
+#include "common/atomic_file.h"
 #include "common/errors.h"
-#include "temp_dir.h"
+#include "common/testing/temp_dir.h"
+#include "common/text_file.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -15,10 +17,7 @@
 namespace varenta {
 namespace {
 
-using testing::Exists;
-using testing::ReadBytes;
-using testing::WorkDir;
-using testing::WriteBytes;
+using testsupport::WorkDir;
 
 class DeleteAllFilesTest : public ::testing::Test {
 protected:
@@ -31,18 +30,18 @@ protected:
 TEST_F(DeleteAllFilesTest, RemovesAllSixAndNothingElse)
 {
     for (const char* ending : {".RAW", ".ZSC", ".AIM", "_basic.bmp", ".VRT", ".REM"})
-        WriteBytes(base + ending, "content");
-    WriteBytes(dir / "$$$", "report");
-    WriteBytes(dir / "VR.$$$", "report");
+        common::WriteFileAtomically(base + ending, "content");
+    common::WriteFileAtomically(dir / "$$$", "report");
+    common::WriteFileAtomically(dir / "VR.$$$", "report");
 
     DeleteAllFiles(base);
 
     for (const char* ending : {".RAW", ".ZSC", ".AIM", "_basic.bmp"})
-        EXPECT_FALSE(Exists(base + ending)) << ending;
-    EXPECT_FALSE(Exists(dir / "$$$"));
-    EXPECT_FALSE(Exists(dir / "VR.$$$"));
-    EXPECT_EQ(ReadBytes(base + ".VRT"), "content");
-    EXPECT_EQ(ReadBytes(base + ".REM"), "content");
+        EXPECT_FALSE(common::FileExists(base + ending)) << ending;
+    EXPECT_FALSE(common::FileExists(dir / "$$$"));
+    EXPECT_FALSE(common::FileExists(dir / "VR.$$$"));
+    EXPECT_EQ(common::ReadFile(base + ".VRT"), "content");
+    EXPECT_EQ(common::ReadFile(base + ".REM"), "content");
 }
 
 TEST_F(DeleteAllFilesTest, MissingFilesLeaveNothingBehind)
@@ -57,11 +56,11 @@ TEST_F(DeleteAllFilesTest, MissingFilesLeaveNothingBehind)
 
 TEST_F(DeleteAllFilesTest, EmptyBasePathClearsTheCurrentDirectory)
 {
-    WriteBytes(dir / "$$$", "earlier run");
-    WriteBytes(dir / "VR.$$$", "earlier run");
+    common::WriteFileAtomically(dir / "$$$", "earlier run");
+    common::WriteFileAtomically(dir / "VR.$$$", "earlier run");
     DeleteAllFiles("");
     for (const char* name : {"$$$", "VR.$$$", ".RAW", ".ZSC", ".AIM", "_basic.bmp"})
-        EXPECT_FALSE(Exists(dir / name)) << name;
+        EXPECT_FALSE(common::FileExists(dir / name)) << name;
 }
 
 // "$$$" (the fifth file) cannot be emptied: the four before it are emptied,
@@ -69,17 +68,17 @@ TEST_F(DeleteAllFilesTest, EmptyBasePathClearsTheCurrentDirectory)
 TEST_F(DeleteAllFilesTest, FileThatCannotBeEmptiedStopsBeforeTheRest)
 {
     for (const char* ending : {".RAW", ".ZSC", ".AIM", "_basic.bmp"})
-        WriteBytes(base + ending, "content");
+        common::WriteFileAtomically(base + ending, "content");
     std::filesystem::create_directory(dir / "$$$");
-    WriteBytes(dir / "VR.$$$", "the report");
+    common::WriteFileAtomically(dir / "VR.$$$", "the report");
 
     EXPECT_THROW(DeleteAllFiles(base), common::IoError);
 
     for (const char* ending : {".RAW", ".ZSC", ".AIM", "_basic.bmp"}) {
-        EXPECT_TRUE(Exists(base + ending)) << ending;
-        EXPECT_EQ(ReadBytes(base + ending), "") << ending;
+        EXPECT_TRUE(common::FileExists(base + ending)) << ending;
+        EXPECT_EQ(common::ReadFile(base + ending), "") << ending;
     }
-    EXPECT_EQ(ReadBytes(dir / "VR.$$$"), "the report");
+    EXPECT_EQ(common::ReadFile(dir / "VR.$$$"), "the report");
 }
 
 // Makes a file read-only for the test's lifetime. The superuser ignores
@@ -128,17 +127,17 @@ private:
 
 TEST_F(DeleteAllFilesTest, ReadOnlyFileStopsBeforeTheRest)
 {
-    WriteBytes(base + ".RAW", "raw");
-    WriteBytes(base + ".ZSC", "zsc");
+    common::WriteFileAtomically(base + ".RAW", "raw");
+    common::WriteFileAtomically(base + ".ZSC", "zsc");
     ReadOnlyFile readOnly(base + ".ZSC");
     if (!readOnly.Holds())
         GTEST_SKIP() << "cannot make a file read-only for this user here";
 
     EXPECT_THROW(DeleteAllFiles(base), common::IoError);
 
-    EXPECT_EQ(ReadBytes(base + ".RAW"), "");
-    EXPECT_EQ(ReadBytes(base + ".ZSC"), "zsc");
-    EXPECT_FALSE(Exists(base + ".AIM"));
+    EXPECT_EQ(common::ReadFile(base + ".RAW"), "");
+    EXPECT_EQ(common::ReadFile(base + ".ZSC"), "zsc");
+    EXPECT_FALSE(common::FileExists(base + ".AIM"));
 }
 
 }  // namespace
