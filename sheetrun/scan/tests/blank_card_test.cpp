@@ -8,7 +8,6 @@
 #include "common/errors.h"
 #include "common/testing/temp_dir.h"
 
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -73,10 +72,3 @@ TEST(BlankCard, AnUnwritableFileIsAnIoError)
 
 }  // namespace
 }  // namespace sheetrun::scan
-
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
