@@ -27,16 +27,27 @@ namespace {
 
 using sheetrun::testing::CardBuilder;
 
-TEST(SheetrunForm, SecondOkIsRefusedWhileVarentaRuns)
-{
+// The emulated reader on a socket in a working directory, holding one card
+// (file 42, age 33, male), and a stand-in Varenta running `varentaScript`.
+class SheetrunForm : public ::testing::Test {
+protected:
+    sheetrun::forms::ProgramPaths ReaderWithOneCard(const std::string& varentaScript)
+    {
+        ::setenv("MARKLINK_USB_PATH", (dir / "omr%d").c_str(), 1);
+        CardBuilder card;
+        card.FileNumber({4, 2}).Age(3, 3).Sex(true, false);
+        emulator::SheetDeck::Install(*reader, emulator::ParseDeck(sheetrun::testing::DeckCard(card)));
+        return sheetrun::testing::StandInInstallation(dir.path(), varentaScript);
+    }
+
     testsupport::WorkDir dir;
-    auto reader = emulator::ReaderEmulator::ServeSocket(dir / "omr0");
-    ::setenv("MARKLINK_USB_PATH", (dir / "omr%d").c_str(), 1);
-    CardBuilder card;
-    card.FileNumber({4, 2}).Age(3, 3).Sex(true, false);
-    emulator::SheetDeck::Install(*reader, emulator::ParseDeck(sheetrun::testing::DeckCard(card)));
+    std::unique_ptr<emulator::ReaderEmulator> reader = emulator::ReaderEmulator::ServeSocket(dir / "omr0");
+};
+
+TEST_F(SheetrunForm, SecondOkIsRefusedWhileVarentaRuns)
+{
     // A stand-in Varenta that takes a while.
-    sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "sleep 0.6");
+    sheetrun::forms::ProgramPaths paths = ReaderWithOneCard("sleep 0.6");
 
     varenta::RunState state;
     sheetrun::forms::TfrmSheetrun form(state, paths, true);
@@ -85,16 +96,10 @@ TEST(SheetrunForm, SecondOkIsRefusedWhileVarentaRuns)
     EXPECT_NE(common::ReadFile(dir / "sheetrun.ini").find("Width="), std::string::npos);
 }
 
-TEST(SheetrunForm, AFailedReportIsListedUnderTheCardAndEndsTheRunWithOne)
+TEST_F(SheetrunForm, AFailedReportIsListedUnderTheCardAndEndsTheRunWithOne)
 {
-    testsupport::WorkDir dir;
-    auto reader = emulator::ReaderEmulator::ServeSocket(dir / "omr0");
-    ::setenv("MARKLINK_USB_PATH", (dir / "omr%d").c_str(), 1);
-    CardBuilder card;
-    card.FileNumber({4, 2}).Age(3, 3).Sex(true, false);
-    emulator::SheetDeck::Install(*reader, emulator::ParseDeck(sheetrun::testing::DeckCard(card)));
     // A stand-in Varenta whose report fails.
-    sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "exit 2");
+    sheetrun::forms::ProgramPaths paths = ReaderWithOneCard("exit 2");
 
     varenta::RunState state;
     sheetrun::forms::TfrmSheetrun form(state, paths, true);
