@@ -159,7 +159,10 @@ std::vector<std::u32string> WrapLine(std::u32string_view line, int columns)
         piece += TrimRight(rest.substr(0, b));
         lines.push_back(std::move(piece));
         rest.remove_prefix(b);
-        while (!rest.empty() && rest.front() == U' ')  // a space at the break goes
+        // Spaces at the break go, full-width ones too: a continuation line
+        // starts with text, never with a space after its indent (nor is it
+        // the indent alone).
+        while (!rest.empty() && IsSpace(rest.front()))
             rest.remove_prefix(1);
     }
     return lines;

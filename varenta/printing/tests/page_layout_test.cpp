@@ -56,6 +56,12 @@ TEST(WrapLine, FitsWrapsAndFollowsTheLineBreakingRules)
     };
     const Case cases[] = {
         {"a line that fits is kept, trailing spaces go", U"  素点　  ", 10, {"  素点"}},
+        {"a full-width space at a break goes like a half-width one", U"あいう　え　　お", 6,
+         {"あいう", "え", "お"}},
+        // Found by fuzzing: the full-width space left alone at the break
+        // made a line of the indent only.
+        {"no continuation line is the indent alone", U" 範囲にありまし　B", 3,
+         {" 範", " 囲", " に", " あ", " り", " ま", " し", " B"}},
         {"a fixed-layout line exactly as wide stays whole", U"----------", 10, {"----------"}},
         {"full-width text breaks at the width", U"あいうえおかきくけこさし", 10,
          {"あいうえお", "かきくけこ", "さし"}},
