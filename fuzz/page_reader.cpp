@@ -1,10 +1,12 @@
-// The scanned-card page reader on any small image: the bytes are decoded as
-// an image file (PNG, BMP, JPEG, ...) and read as a page of the printable
-// card. The reader refuses the page or reads it, never anything else; a
+// The scanned-card page reader on any small image: bytes that begin like a
+// scan file (PNG, JPEG, TIFF, BMP; others are refused before any decoder
+// sees them, as the scan folder does) are decoded and read as a page of the
+// printable card. The reader refuses the page or reads it, never anything else; a
 // page read has one reading per box of the card, each level on the
 // reader's scale (a fill of 0 for paper up to 1.2 for a box darker than the
 // printed black), and a mark buffer that holds exactly those levels.
 #include "sheetrun/scan/card_geometry.h"
+#include "sheetrun/scan/image_format.h"
 #include "sheetrun/scan/page_reader.h"
 
 #include <opencv2/core.hpp>
@@ -48,6 +50,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0 || size > kMaxInputBytes)
+        return 0;
+    if (!sc::ScanImageFormatOf(std::string_view(reinterpret_cast<const char*>(data), size)))
         return 0;
     cv::Mat image;
     try {

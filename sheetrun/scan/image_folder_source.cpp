@@ -1,6 +1,7 @@
 #include "image_folder_source.h"
 
 #include "common/errors.h"
+#include "image_format.h"
 #include "page_reader.h"
 #include "scanned_card.h"
 #include "sheetrun/messages.h"
@@ -133,7 +134,12 @@ bool ImageFolderSource::OpenFile(std::string& reason)
         std::sort(rendered_.begin(), rendered_.end());
         pages_ = static_cast<int>(rendered_.size());
     } else {
-        if (!cv::haveImageReader(path)) {
+        const std::optional<std::string> signature = ReadImageSignature(path);
+        if (!signature) {
+            reason = reasons::kDamaged;
+            return false;
+        }
+        if (!ScanImageFormatOf(*signature)) {
             reason = reasons::kNotAnImage;
             return false;
         }

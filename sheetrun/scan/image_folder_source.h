@@ -1,8 +1,9 @@
 #pragma once
 // A folder of scanned pages as a card source: the files in file-name order
 // (hidden files and folders left out), each page one card. PNG, JPEG, TIFF
-// (every page of a multi-page TIFF, one at a time) and whatever else OpenCV
-// reads; PDF pages are rendered with poppler's pdftoppm at 200 dpi.
+// (every page of a multi-page TIFF, one at a time) and BMP, told by their
+// first bytes (image_format.h); PDF pages are rendered with poppler's
+// pdftoppm at 200 dpi.
 //
 // A page that is not read as a card (not an image, a damaged file, too
 // small, no corner marks, not this card, nothing marked) is listed with its
