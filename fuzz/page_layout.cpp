@@ -5,6 +5,7 @@
 // width, no page holds more lines than it may, and the printed lines hold
 // every character of the printed part of the report, spaces aside.
 #include "common/sjis.h"
+#include "harness_text.h"
 #include "varenta/printing/page_layout.h"
 
 #include <cstdint>
@@ -20,25 +21,10 @@ namespace pr = varenta::printing;
 // Well-formed UTF-8 (what the lenient decoding gives) as code points.
 std::u32string Utf32(std::string_view utf8)
 {
-    std::u32string out;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3
-                                   : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > utf8.size())
-            std::abort();
-        char32_t code = length == 1 ? c : c & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned char t = static_cast<unsigned char>(utf8[i + k]);
-            if ((t & 0xC0) != 0x80)
-                std::abort();
-            code = (code << 6) | (t & 0x3F);
-        }
-        out += code;
-        i += length;
-    }
-    return out;
+    std::optional<std::u32string> decoded = harness::DecodeUtf8(utf8);
+    if (!decoded)
+        std::abort();
+    return std::move(*decoded);
 }
 
 bool IsSpace(char32_t c)

@@ -6,6 +6,7 @@
 // a norm group, and a record of exactly the table's columns or an
 // Unencodable naming one, with nothing appended.
 #include "common/errors.h"
+#include "harness_text.h"
 #include "varenta/export/subject_table.h"
 #include "varenta/export/table_text.h"
 
@@ -38,20 +39,6 @@ void Write(const std::string& path, std::string_view bytes)
     if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         std::abort();
     ::close(fd);
-}
-
-// Fields of one CSV record (RFC 4180 quoting), counted up to its CR LF.
-std::size_t FieldCount(std::string_view record)
-{
-    std::size_t fields = 1;
-    bool quoted = false;
-    for (char c : record) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == ',' && !quoted)
-            ++fields;
-    }
-    return fields;
 }
 
 }  // namespace
@@ -90,9 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             continue;
         }
-        const std::string_view record = std::string_view(out).substr(1);
-        if (record.size() < 2 || record.substr(record.size() - 2) != "\r\n" ||
-            FieldCount(record) != SubjectColumns().size())
+        const auto fields = harness::ParseCsvRecord(std::string_view(out).substr(1));
+        if (!fields || fields->size() != SubjectColumns().size())
             std::abort();
     }
     return 0;

@@ -3,6 +3,7 @@
 // that reads back field for field, and numbers are written with six
 // decimals.
 #include "common/sjis.h"
+#include "harness_text.h"
 #include "varenta/export/table_text.h"
 
 #include <charconv>
@@ -29,19 +30,7 @@ bool IsAscii(std::string_view text)
 
 bool WellFormedUtf8(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3
-                                   : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
+    return harness::DecodeUtf8(text).has_value();
 }
 
 bool DecodesAsShiftJis(std::string_view text)
@@ -51,49 +40,6 @@ bool DecodesAsShiftJis(std::string_view text)
         return true;
     } catch (...) {
         return false;
-    }
-}
-
-// A record as RFC 4180 reads it: the fields, or nothing when it is not
-// well-formed or does not end with CR LF.
-std::optional<std::vector<std::string>> ParseRecord(std::string_view line)
-{
-    if (line.size() < 2 || line.substr(line.size() - 2) != "\r\n")
-        return std::nullopt;
-    line.remove_suffix(2);
-    std::vector<std::string> fields;
-    std::size_t i = 0;
-    while (true) {
-        std::string field;
-        if (i < line.size() && line[i] == '"') {
-            ++i;
-            while (true) {
-                if (i >= line.size())
-                    return std::nullopt;  // no closing quote
-                if (line[i] == '"') {
-                    if (i + 1 < line.size() && line[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += line[i++];
-            }
-        } else {
-            while (i < line.size() && line[i] != ',') {
-                if (line[i] == '"' || line[i] == '\r' || line[i] == '\n')
-                    return std::nullopt;
-                field += line[i++];
-            }
-        }
-        fields.push_back(std::move(field));
-        if (i == line.size())
-            return fields;
-        if (line[i] != ',')
-            return std::nullopt;  // text after a closing quote
-        ++i;
     }
 }
 
@@ -156,13 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (record->empty())
             continue;
         const std::string line = tt::CsvRecord(*record);
-        const std::optional<std::vector<std::string>> back = ParseRecord(line);
+        const std::optional<std::vector<std::string>> back = harness::ParseCsvRecord(line);
         if (!back || *back != *record)
             std::abort();
         for (const std::string& field : *record) {
             std::string one;
             tt::AppendCsvField(one, field);
-            const std::optional<std::vector<std::string>> single = ParseRecord(one + "\r\n");
+            const std::optional<std::vector<std::string>> single = harness::ParseCsvRecord(one + "\r\n");
             if (!single || single->size() != 1 || single->front() != field)
                 std::abort();
             // A leading or trailing blank is kept by quoting.
