@@ -1,4 +1,5 @@
 #include "varenta/pipeline/score_subject.h"
+#include "varenta/scoring/tests/score_arrays.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,8 @@
 namespace varenta {
 namespace {
 
-using Scores = std::array<int, kScaleCount>;  // ?, F, Att, E, A, C, N, O
-
-Scores ToArray(const OneBased<int, kScaleCount>& table)
-{
-    Scores out{};
-    for (int s = 1; s <= kScaleCount; ++s)
-        out[static_cast<std::size_t>(s - 1)] = table[s];
-    return out;
-}
+using testing::Scores;
+using testing::ToArray;
 
 TEST(ScoreSubject, RawScoresNormGroupStandardScoresAndCodeType)
 {

@@ -1,6 +1,7 @@
 #include "varenta/scoring/norm_tables.h"
 #include "varenta/scoring/scoring.h"
 #include "varenta/scoring/scoring_key.h"
+#include "varenta/scoring/tests/score_arrays.h"
 
 #include "common/errors.h"
 
@@ -16,15 +17,8 @@
 namespace varenta {
 namespace {
 
-using Scores = std::array<int, kScaleCount>;  // ?, F, Att, E, A, C, N, O
-
-Scores ToArray(const OneBased<int, kScaleCount>& table)
-{
-    Scores out{};
-    for (int s = 1; s <= kScaleCount; ++s)
-        out[static_cast<std::size_t>(s - 1)] = table[s];
-    return out;
-}
+using testing::Scores;
+using testing::ToArray;
 
 struct ScoringCase {
     std::string name;
