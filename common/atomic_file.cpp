@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,10 +118,70 @@ bool procFdAvailable()
     return available;
 }
 
+// The hidden names this process's stagings hold now, in fixed storage that
+// a signal handler can walk without allocating. A name that does not fit
+// (more stagings at once than slots, a path longer than PATH_MAX) is not
+// listed; the next write of its target removes it as a dead process's file.
+struct HiddenNameSlot {
+    volatile std::sig_atomic_t used = 0;
+    char path[PATH_MAX] = {};
+};
+constexpr std::size_t kHiddenNameSlots = 16;
+HiddenNameSlot g_hiddenNames[kHiddenNameSlots];
+
+// Runs `change` with the usual ending signals held back, so a handler never
+// sees a slot half written.
+template <typename Change>
+void withEndingSignalsBlocked(Change change)
+{
+    sigset_t ending, old;
+    sigemptyset(&ending);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&ending, signal);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &old);
+    change();
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void listHiddenName(const std::string& name)
+{
+    if (name.size() >= PATH_MAX)
+        return;
+    withEndingSignalsBlocked([&] {
+        for (HiddenNameSlot& slot : g_hiddenNames) {
+            if (slot.used)
+                continue;
+            std::memcpy(slot.path, name.c_str(), name.size() + 1);
+            slot.used = 1;
+            return;
+        }
+    });
+}
+
+void unlistHiddenName(const std::string& name)
+{
+    withEndingSignalsBlocked([&] {
+        for (HiddenNameSlot& slot : g_hiddenNames)
+            if (slot.used && name == slot.path) {
+                slot.used = 0;
+                return;
+            }
+    });
+}
+
 
 }  // namespace
 
 void SetStagingMethod(StagingMethod method) { g_method = method; }
+
+void DiscardStagedFilesForSignal() noexcept
+{
+    for (HiddenNameSlot& slot : g_hiddenNames)
+        if (slot.used) {
+            ::unlink(slot.path);
+            slot.used = 0;
+        }
+}
 
 std::string HiddenPrefix(const std::string& target)
 {
@@ -128,6 +189,30 @@ std::string HiddenPrefix(const std::string& target)
 }
 
 StagedFile::StagedFile(std::string path, NewFileAccess access)
+    : StagedFile(std::move(path), access, Staging::kAsConfigured)
+{
+}
+
+StagedFile StagedFile::ForWriterByName(std::string path, NewFileAccess access)
+{
+    return StagedFile(std::move(path), access, Staging::kNamed);
+}
+
+void StagedFile::SetHidden(std::string name)
+{
+    hidden_ = std::move(name);
+    listHiddenName(hidden_);
+}
+
+void StagedFile::ClearHidden() noexcept
+{
+    if (hidden_.empty())
+        return;
+    unlistHiddenName(hidden_);
+    hidden_.clear();
+}
+
+StagedFile::StagedFile(std::string path, NewFileAccess access, Staging staging)
     : path_(std::move(path)), target_(followLinks(path_))
 {
     struct stat st {};
@@ -150,7 +235,8 @@ StagedFile::StagedFile(std::string path, NewFileAccess access)
 
     removeStaleHidden(target_);
     const mode_t mode = access == NewFileAccess::kOwnerOnly ? 0600 : 0666;
-    if (g_method == StagingMethod::kUnnamed && procFdAvailable()) {
+    if (staging == Staging::kAsConfigured && g_method == StagingMethod::kUnnamed &&
+        procFdAvailable()) {
         fd_ = ::open(directoryForOpen(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd_ >= 0)
             return;
@@ -163,7 +249,7 @@ StagedFile::StagedFile(std::string path, NewFileAccess access)
         std::string name = hiddenName(target_);
         fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
         if (fd_ >= 0) {
-            hidden_ = std::move(name);
+            SetHidden(std::move(name));
             return;
         }
         if (errno != EEXIST)
@@ -181,7 +267,7 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept
         Discard();
         path_ = std::move(other.path_);
         target_ = std::move(other.target_);
-        hidden_ = std::move(other.hidden_);
+        hidden_ = std::move(other.hidden_);  // stays listed: the same name
         fd_ = other.fd_;
         keepOld_ = other.keepOld_;
         oldMode_ = other.oldMode_;
@@ -201,7 +287,7 @@ void StagedFile::Discard() noexcept
     fd_ = -1;
     if (!hidden_.empty())
         ::unlink(hidden_.c_str());
-    hidden_.clear();
+    ClearHidden();
 }
 
 void StagedFile::Write(std::string_view bytes)
@@ -240,7 +326,7 @@ void StagedFile::Commit()
         for (;;) {
             std::string name = hiddenName(target_);
             if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                hidden_ = std::move(name);
+                SetHidden(std::move(name));
                 break;
             }
             if (errno != EEXIST)
@@ -259,7 +345,7 @@ void StagedFile::Commit()
         Discard();
         throw IoError(IoOperation::kWrite, path_, e);
     }
-    hidden_.clear();
+    ClearHidden();
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes, NewFileAccess access)

@@ -47,6 +47,15 @@ class StagedFile {
 public:
     StagedFile() = default;
     explicit StagedFile(std::string path, NewFileAccess access = NewFileAccess::kOwnerOnly);
+
+    // For a writer that can only write a file by name (a library that opens
+    // it itself): the new file gets its hidden name at once (StagingPath),
+    // and the writer writes it there instead of through Write. The same
+    // checks, permissions, sync and replacement apply; the hidden file is
+    // removed when the staging is discarded, and by
+    // DiscardStagedFilesForSignal.
+    static StagedFile ForWriterByName(std::string path,
+                                      NewFileAccess access = NewFileAccess::kOwnerOnly);
     ~StagedFile();
     StagedFile(StagedFile&& other) noexcept;
     StagedFile& operator=(StagedFile&& other) noexcept;
@@ -55,6 +64,9 @@ public:
 
     // The path as the caller gave it.
     const std::string& Path() const { return path_; }
+    // The hidden file's name while it has one (ForWriterByName); empty for
+    // an unnamed new file.
+    const std::string& StagingPath() const { return hidden_; }
 
     void Write(std::string_view bytes);
     // Sets the kept permissions and syncs the data.
@@ -65,6 +77,11 @@ public:
     void Discard() noexcept;
 
 private:
+    enum class Staging { kAsConfigured, kNamed };
+    StagedFile(std::string path, NewFileAccess access, Staging staging);
+    void SetHidden(std::string name);
+    void ClearHidden() noexcept;
+
     std::string path_;    // as given, for messages
     std::string target_;  // after following symbolic links
     std::string hidden_;  // the hidden name, once there is one
@@ -97,6 +114,12 @@ void WriteFilesAtomically(const std::vector<FileContent>& files,
 // kNamed to check the fallback.
 enum class StagingMethod { kUnnamed, kNamed };
 void SetStagingMethod(StagingMethod method);
+
+// Removes the hidden files that this process's stagings hold under a name
+// right now. Only unlink(2) is called: safe in a signal handler, so a
+// program ended by SIGINT or SIGTERM leaves no half-written file (unnamed
+// new files need nothing: the kernel drops them with the process).
+void DiscardStagedFilesForSignal() noexcept;
 
 // The hidden-name prefix of target's replacements (".vt-" and the hash of
 // its file name), for tests and clean-up.

@@ -18,7 +18,6 @@ namespace {
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 // The file names the user knows, in messages about their content.
-constexpr const char* kAnswerFileKind = "解答ファイル";
 constexpr const char* kHandOffFileKind = "引き継ぎファイル";
 constexpr const char* kItemFileKind = "項目ファイル";
 

@@ -27,12 +27,19 @@ inline constexpr std::string_view kStandardScoreSuffix = ".ZSC";
 inline constexpr std::string_view kInterpretationSuffix = ".AIM";
 inline constexpr std::string_view kProfileBitmapSuffix = "_basic.bmp";
 inline constexpr std::string_view kPdfSuffix = ".pdf";
+// Every file of a subject is BasePath + one of these.
+inline constexpr std::string_view kSubjectFileSuffixes[] = {
+    kAnswerSuffix,         kRemarksSuffix,        kNameSuffix,           kRawScoreSuffix,
+    kStandardScoreSuffix,  kInterpretationSuffix, kProfileBitmapSuffix,  kPdfSuffix};
 
 std::string AnswerPath(const std::string& basePath);
 std::string RemarksPath(const std::string& basePath);
 std::string NameFilePath(const std::string& basePath);
 
 // --- answer file -----------------------------------------------------------
+
+// The answer file as its content errors name it.
+inline constexpr const char* kAnswerFileKind = "解答ファイル";
 
 struct AnswerFileContent {
     std::string sex;           // line 1 as it stands

@@ -3,7 +3,9 @@
 #include "common/errors.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
+#include "varenta/export/ending_signals.h"
 #include "varenta/export/group_statistics.h"
+#include "varenta/export/output_guard.h"
 #include "varenta/export/staged_output.h"
 #include "varenta/export/subject_table.h"
 #include "varenta/export/xlsx_table.h"
@@ -13,10 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <tuple>
 #include <cstdio>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <ostream>
 #include <unistd.h>
@@ -28,8 +27,6 @@ const char* const kUsage =
     "                       [--stats 統計.csv] [--items 項目.csv] データディレクトリ|解答ファイル...\n";
 
 namespace {
-
-namespace fs = std::filesystem;
 
 bool EndsWith(std::string_view text, std::string_view suffix)
 {
@@ -44,6 +41,9 @@ bool IsXlsx(const std::string& path)
     return EndsWith(lower, ".xlsx");
 }
 
+constexpr const char* kOldOutputsKept = "出力ファイルは元のままです。";
+constexpr const char* kNothingWritten = "何も書き出していません。出力ファイルは元のままです。";
+
 // A message of the system (Shift-JIS) for a UTF-8 terminal or log.
 std::string Shown(const std::string& cp932) { return sjis::ToUtf8Lenient(cp932); }
 
@@ -55,6 +55,21 @@ std::string DescribeSubjectFailure(const std::string& basePath, const std::excep
     else
         reason = Shown(messages::DescribeFailure(failure));
     return "被検者 " + basePath + " を書き出せません。" + reason;
+}
+
+// A subject read and scored, or nothing with its reason on `errors`.
+std::optional<Subject> ReadOrReport(const std::string& basePath, std::ostream& errors)
+{
+    try {
+        return ReadSubject(basePath);
+    } catch (const common::IoError& failure) {
+        errors << DescribeSubjectFailure(basePath, failure) << "\n";
+    } catch (const common::InputError& failure) {
+        errors << DescribeSubjectFailure(basePath, failure) << "\n";
+    } catch (const BadAge& failure) {
+        errors << DescribeSubjectFailure(basePath, failure) << "\n";
+    }
+    return std::nullopt;
 }
 
 std::string ColumnFailure(const std::string& basePath, const std::string& column, Encoding encoding)
@@ -178,71 +193,13 @@ std::optional<ExportOptions> ParseCommandLine(const std::vector<std::string>& ar
     return options;
 }
 
-std::string SubjectList::BasePath(std::size_t i) const
-{
-    const std::string& dir = directories[entries[i].directory];
-    if (dir.empty())
-        return entries[i].file;
-    return (dir == "/" ? dir : dir + "/") + entries[i].file;
-}
-
-SubjectList CollectSubjects(const std::vector<std::string>& inputs, std::ostream& errors,
-                            bool& failed)
-{
-    SubjectList list;
-    std::map<std::string, std::uint32_t> known;
-    auto add = [&](const std::string& basePath) {
-        auto [it, added] = known.try_emplace(common::DirectoryOf(basePath),
-                                             static_cast<std::uint32_t>(list.directories.size()));
-        if (added)
-            list.directories.push_back(it->first);
-        list.entries.push_back({common::FileNameOf(basePath), it->second});
-    };
-    for (const std::string& input : inputs) {
-        std::error_code ec;
-        if (fs::is_directory(input, ec)) {
-            fs::directory_iterator it(input, ec), end;
-            for (; !ec && it != end; it.increment(ec)) {
-                const std::string name = it->path().filename().string();
-                // A dangling link or an entry that vanished is no subject; it
-                // does not stop the listing.
-                std::error_code entryError;
-                if (EndsWith(name, kAnswerSuffix) && name.size() > kAnswerSuffix.size() &&
-                    it->is_regular_file(entryError))
-                    add((input == "/" ? std::string() : input) + "/" +
-                        name.substr(0, name.size() - kAnswerSuffix.size()));
-            }
-            if (ec) {
-                errors << "データディレクトリ " << input << " を読めません（" << ec.message() << "）。\n";
-                failed = true;
-            }
-        } else if (EndsWith(input, kAnswerSuffix) && common::FileExists(input)) {
-            add(input.substr(0, input.size() - kAnswerSuffix.size()));
-        } else if (common::FileExists(AnswerPath(input))) {
-            add(input);
-        } else {
-            errors << input << " はデータディレクトリでも解答ファイルでもありません。\n";
-            failed = true;
-        }
-    }
-    using Entry = SubjectList::Entry;
-    auto key = [&](const Entry& e) { return std::tie(e.file, list.directories[e.directory]); };
-    std::sort(list.entries.begin(), list.entries.end(),
-              [&](const Entry& l, const Entry& r) { return key(l) < key(r); });
-    list.entries.erase(
-        std::unique(list.entries.begin(), list.entries.end(),
-                    [&](const Entry& l, const Entry& r) { return key(l) == key(r); }),
-        list.entries.end());
-    return list;
-}
-
 int RunExport(const ExportOptions& options, std::ostream& errors)
 {
     bool failed = false;
     const SubjectList subjects = CollectSubjects(options.inputs, errors, failed);
-    ProgressBar progress(subjects.size());
 
     if (options.readOnly) {
+        ProgressBar progress(subjects.size());
         for (std::size_t i = 0; i < subjects.size(); ++i) {
             try {
                 ReadSubjectFilesOnly(subjects.BasePath(i));
@@ -255,67 +212,90 @@ int RunExport(const ExportOptions& options, std::ostream& errors)
         return failed ? 1 : 0;
     }
 
+    if (failed) {
+        errors << kNothingWritten << "\n";
+        return 1;
+    }
+    const std::vector<std::string> outputs{options.output, options.statsPath, options.itemsPath};
+    OutputLock lock(outputs, errors);
+    if (std::optional<std::string> conflict = FindOutputConflict(outputs, subjects)) {
+        errors << *conflict << "\n" << kNothingWritten << "\n";
+        return 2;
+    }
+
+    // Every output is opened before the first subject is read, so a
+    // target that cannot be written stops the run before any work.
+    const bool xlsx = options.output != "-" && IsXlsx(options.output);
+    std::optional<StagedOutput> table, stats, items;
+    std::vector<StagedOutput*> staged;
     try {
-        StagedOutput table(options.output);
-        const bool xlsx = !table.IsStandardOutput() && IsXlsx(options.output);
+        staged.push_back(&table.emplace(options.output, xlsx ? StagedOutput::Writer::kByName
+                                                             : StagedOutput::Writer::kStream));
+        if (!options.statsPath.empty())
+            staged.push_back(&stats.emplace(options.statsPath));
+        if (!options.itemsPath.empty())
+            staged.push_back(&items.emplace(options.itemsPath));
+
         std::unique_ptr<XlsxTable> workbook;
         if (xlsx)
-            workbook = std::make_unique<XlsxTable>(table);
+            workbook = std::make_unique<XlsxTable>(*table);
         else
-            WriteCsv(table, options.encoding, SubjectColumns());
+            WriteCsv(*table, options.encoding, SubjectColumns());
 
         GroupStatistics statistics;
+        ProgressBar progress(subjects.size());
         std::string row;
         for (std::size_t i = 0; i < subjects.size(); ++i) {
             const std::string basePath = subjects.BasePath(i);
-            try {
-                Subject subject = ReadSubject(basePath);
-                if (workbook)
-                    workbook->AddSubject(subject);
-                else {
-                    row.clear();
-                    AppendCsvRow(row, subject, options.encoding);
-                    table.Write(row);
+            if (std::optional<Subject> subject = ReadOrReport(basePath, errors)) {
+                try {
+                    if (workbook)
+                        workbook->AddSubject(*subject);
+                    else {
+                        row.clear();
+                        AppendCsvRow(row, *subject, options.encoding);
+                        table->Write(row);
+                    }
+                    statistics.Add(*subject);
+                } catch (const Unencodable& bad) {
+                    errors << ColumnFailure(basePath, bad.column(),
+                                            xlsx ? Encoding::kUtf8 : options.encoding)
+                           << "\n";
+                    failed = true;
                 }
-                statistics.Add(subject);
-            } catch (const Unencodable& bad) {
-                errors << ColumnFailure(basePath, bad.column(), xlsx ? Encoding::kUtf8 : options.encoding) << "\n";
-                failed = true;
-            } catch (const common::IoError& failure) {
-                errors << DescribeSubjectFailure(basePath, failure) << "\n";
-                failed = true;
-            } catch (const common::InputError& failure) {
-                errors << DescribeSubjectFailure(basePath, failure) << "\n";
-                failed = true;
-            } catch (const BadAge& failure) {
-                errors << DescribeSubjectFailure(basePath, failure) << "\n";
+            } else {
                 failed = true;
             }
             progress.Update(i + 1);
         }
 
-        // Every output is complete on disk before the first replaces its
-        // old file.
-        std::unique_ptr<StagedOutput> stats, items;
-        if (!options.statsPath.empty()) {
-            stats = std::make_unique<StagedOutput>(options.statsPath);
+        if (stats)
             WriteStatisticsCsv(*stats, options.encoding, statistics);
-        }
-        if (!options.itemsPath.empty()) {
-            items = std::make_unique<StagedOutput>(options.itemsPath);
+        if (items)
             WriteItemsCsv(*items, options.encoding, statistics);
-        }
         if (workbook)
             workbook->Close(statistics);
-        table.Commit();
-        if (stats)
-            stats->Commit();
-        if (items)
-            items->Commit();
+        // Every output complete and synced before the first replaces its
+        // old file; from here on an ending signal waits for the end.
+        for (StagedOutput* output : staged)
+            output->Finish();
+        HoldEndingSignals();
     } catch (const common::IoError& failure) {
         errors << Shown(messages::DescribeFailure(failure)) << "\n"
-               << "書き出しを中止しました。出力ファイルは元のままです。\n";
+               << "書き出しを中止しました。" << kOldOutputsKept << "\n";
         return 1;
+    }
+    // Only renames are left, which need no space. Should one fail all the
+    // same, say which outputs are new and which are not.
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+        try {
+            staged[i]->Commit();
+        } catch (const common::IoError& failure) {
+            errors << Shown(messages::DescribeFailure(failure)) << "\n";
+            for (std::size_t k = 0; k < staged.size(); ++k)
+                errors << staged[k]->Path() << (k < i ? "：新しい内容です。\n" : "：元のままです。\n");
+            return 1;
+        }
     }
     return failed ? 1 : 0;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // varenta-export: every subject of the named data directories and answer
 // files in one table, with group and item statistics.
+#include "varenta/export/subject_list.h"
 #include "varenta/export/table_text.h"
 
-#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -27,30 +27,16 @@ std::optional<ExportOptions> ParseCommandLine(const std::vector<std::string>& ar
 
 extern const char* const kUsage;
 
-// The subjects to export, sorted by base name (then by directory), each
-// once. Only names are held: a base name (short enough to live inside its
-// string) and the index of its directory per subject.
-struct SubjectList {
-    struct Entry {
-        std::string file;
-        std::uint32_t directory;
-    };
-    std::vector<std::string> directories;
-    std::vector<Entry> entries;
-
-    std::size_t size() const { return entries.size(); }
-    std::string BasePath(std::size_t i) const;
-};
-
-// An input that is neither a directory nor an answer file (with or without
-// ".VRT") is reported on `errors` and makes `failed` true.
-SubjectList CollectSubjects(const std::vector<std::string>& inputs, std::ostream& errors,
-                            bool& failed);
-
 // Runs the export; messages (UTF-8) go to `errors`, a progress bar to
-// standard error when it is a terminal. Returns the exit status: 0 when
-// every subject was exported, 1 when a subject was left out or an output
-// could not be written (then no output file is changed).
+// standard error when it is a terminal. Returns the exit status:
+// - 0 every subject was exported;
+// - 1 a subject was left out (named; the others are exported), an input
+//   could not be listed or holds no subject, or an output could not be
+//   written (a full disk, a write error): then no output file is changed;
+// - 2 an output is one of the files read or the same file as another
+//   output: nothing is read or written.
+// Outputs are staged in full and synced before the first replaces its old
+// file; a failure before that leaves every old output as it was.
 int RunExport(const ExportOptions& options, std::ostream& errors);
 
 }  // namespace varenta::table

@@ -1,4 +1,5 @@
 // varenta-export: research export of subject files (see README).
+#include "varenta/export/ending_signals.h"
 #include "varenta/export/export_run.h"
 
 #include <iostream>
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
         std::cerr << message << varenta::table::kUsage;
         return 2;
     }
+    varenta::table::RemoveStagedOutputsOnEndingSignals();
     return varenta::table::RunExport(*options, std::cerr);
 }

@@ -1,5 +1,6 @@
 #include "subject_table.h"
 
+#include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/text_file.h"
 #include "varenta/pipeline/score_subject.h"
@@ -14,6 +15,10 @@ Subject ReadSubject(const std::string& basePath)
     RunState state;
     state.BasePath = basePath;
     LoadAnswerFile(state);
+    // Every answer file the system writes begins with the subject's sex; an
+    // empty first line (an empty file among them) is no subject's record.
+    if (state.Sex.empty())
+        throw common::ContentError(kAnswerFileKind, AnswerPath(basePath), 1, "性別がありません");
     ReadRemarksInto(state);
     std::optional<int> age = common::ParseWholeNumber(state.Remarks[2]);
     if (!age)
@@ -116,21 +121,21 @@ void AppendCsvRow(std::string& out, const Subject& s, Encoding encoding)
         out += ',';
         out.append(buf, end);
     };
-    AppendCsvField(out, file);
+    AppendCsvTextField(out, file);
     out += ',';
-    AppendCsvField(out, name);
+    AppendCsvTextField(out, name);
     out += ',';
-    AppendCsvField(out, sex);
+    AppendCsvTextField(out, sex);
     number(s.age);
     out += ',';
-    out += NormGroupName(s.group);
+    AppendCsvTextField(out, NormGroupName(s.group));
     number(s.answered);
     for (std::size_t k = 0; k < kScaleCount; ++k) {
         number(s.raw[k]);
         number(s.standard[k]);
     }
     out += ',';
-    out += s.codeType;  // digits and signs only
+    AppendCsvTextField(out, s.codeType);
     for (int answer : s.answers)
         number(answer);
     out += "\r\n";

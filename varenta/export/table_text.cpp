@@ -82,6 +82,17 @@ void AppendCsvField(std::string& line, std::string_view field)
     line += '"';
 }
 
+void AppendCsvTextField(std::string& line, std::string_view field)
+{
+    if (field.empty() || std::string_view("=+-@\t\r").find(field.front()) == std::string_view::npos) {
+        AppendCsvField(line, field);
+        return;
+    }
+    std::string guarded = "'";
+    guarded += field;
+    AppendCsvField(line, guarded);
+}
+
 std::string CsvRecord(const std::vector<std::string>& fields)
 {
     std::string line;

@@ -32,6 +32,12 @@ std::string_view Preamble(Encoding encoding);
 // every double quote doubled.
 void AppendCsvField(std::string& line, std::string_view field);
 
+// A text field (a name, a file name, the sex line): as AppendCsvField, but
+// a text that a spreadsheet would take for a formula (first character =, +,
+// -, @, tab or CR) gets a leading apostrophe, so it is shown as text and
+// never run. Numbers are not text fields and are written as they are.
+void AppendCsvTextField(std::string& line, std::string_view field);
+
 // A record of already encoded fields, comma-separated, ending CR LF.
 std::string CsvRecord(const std::vector<std::string>& fields);
 

@@ -28,7 +28,7 @@ XlsxTable::XlsxTable(StagedOutput& output) : output_(output)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    workbook_ = workbook_new_opt(output_.HiddenPath().c_str(), &options);
+    workbook_ = workbook_new_opt(output_.StagingPath().c_str(), &options);
     if (!workbook_)
         throw common::IoError(common::IoOperation::kCreate, output_.Path(), errno);
     subjects_ = workbook_add_worksheet(workbook_, "subjects");
@@ -64,10 +64,16 @@ void XlsxTable::AddSubject(const Subject& subject)
     }
     for (std::size_t c = 0; c < cells.size(); ++c) {
         const lxw_col_t col = static_cast<lxw_col_t>(c);
+        lxw_error written = LXW_NO_ERROR;
         if (cells[c].isNumber)
-            worksheet_write_number(subjects_, row_, col, cells[c].number, nullptr);
+            written = worksheet_write_number(subjects_, row_, col, cells[c].number, nullptr);
         else if (!texts[c].empty())
-            worksheet_write_string(subjects_, row_, col, texts[c].c_str(), nullptr);
+            written = worksheet_write_string(subjects_, row_, col, texts[c].c_str(), nullptr);
+        // The rows go to the library's temporary file as they come; a
+        // failure there (a full disk) ends the export.
+        if (written != LXW_NO_ERROR)
+            throw common::IoError(common::IoOperation::kWrite, output_.Path(),
+                                  errno != 0 ? errno : EIO);
     }
     ++row_;
 }
