@@ -90,11 +90,11 @@ std::optional<std::string> FindOutputConflict(const std::vector<std::string>& ou
         Output output{named, Resolved(named), std::nullopt, 0};
         output.identity = IdentityOf(named, &output.links);
         const std::string name = output.resolved.filename().string();
-        if (EndsWith(name, kAnswerSuffix) || EndsWith(name, kRemarksSuffix))
-            return "出力ファイル " + named + " は解答ファイルか備考ファイルの名前です。";
         if (std::optional<std::string> subject = SubjectOwning(output, subjects))
             return "出力ファイル " + named + " は被検者 " + *subject +
                    " のファイルです。読み込むファイルには書き出せません。";
+        if (EndsWith(name, kAnswerSuffix) || EndsWith(name, kRemarksSuffix))
+            return "出力ファイル " + named + " は解答ファイルか備考ファイルの名前です。";
         for (const Output& other : seen)
             if (other.resolved == output.resolved ||
                 (output.identity && other.identity == output.identity))

@@ -5,6 +5,8 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace varenta::table {
 
@@ -21,6 +23,32 @@ void WriteOptional(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const std
     if (v)
         worksheet_write_number(sheet, row, col, *v, nullptr);
 }
+
+// The library reports its failures in English on standard error (naming
+// the staged file); the export says what failed in its own words instead.
+class LibraryMessagesSilenced {
+public:
+    LibraryMessagesSilenced() : saved_(::dup(STDERR_FILENO))
+    {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~LibraryMessagesSilenced()
+    {
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    LibraryMessagesSilenced(const LibraryMessagesSilenced&) = delete;
+    LibraryMessagesSilenced& operator=(const LibraryMessagesSilenced&) = delete;
+
+private:
+    int saved_;
+};
 
 }  // namespace
 
@@ -103,8 +131,16 @@ void XlsxTable::Close(const GroupStatistics& statistics)
     }
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr;
-    if (workbook_close(workbook) != LXW_NO_ERROR)
-        throw common::IoError(common::IoOperation::kWrite, output_.Path(), errno);
+    lxw_error closed = LXW_NO_ERROR;
+    int error = 0;
+    {
+        LibraryMessagesSilenced quiet;
+        errno = 0;
+        closed = workbook_close(workbook);
+        error = errno;
+    }
+    if (closed != LXW_NO_ERROR)
+        throw common::IoError(common::IoOperation::kWrite, output_.Path(), error != 0 ? error : EIO);
 }
 
 }  // namespace varenta::table

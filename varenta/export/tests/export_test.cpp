@@ -202,14 +202,15 @@ TEST(Export, StatisticsCountCompleteSubjectsOnly)
     EXPECT_EQ(items[1][2], "0.500000");  // item 3 is scored on "yes": 101 and 105 of four
 }
 
-TEST(Export, NoSubjectsGiveAHeaderAndStatisticsWithNZero)
+TEST(Export, NoCompleteSubjectGivesStatisticsWithNZero)
 {
     testsupport::TempDir dir;
-    fs::create_directory(dir / "empty");
-    Result r = Export(dir, {"-o", "table.csv", "--stats", "stats.csv", "empty"});
+    fs::create_directory(dir / "partial");
+    CopySubject("104", dir / "partial", "104");  // 25 answers
+    Result r = Export(dir, {"-o", "table.csv", "--stats", "stats.csv", "partial"});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<Record> table = ReadTable(dir / "table.csv", true);
-    ASSERT_EQ(table.size(), 1u);
+    ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[0].size(), 93u);
     std::vector<Record> stats = ReadTable(dir / "stats.csv", true);
     ASSERT_EQ(stats.size(), 1u + 3u * 8u);
