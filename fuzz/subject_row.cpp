@@ -4,12 +4,14 @@
 // CSV record in each output encoding. Read or refused; a subject read has at
 // most 70 answers, raw scores within the 70 items, standard scores only with
 // a norm group, and a record of exactly the table's columns or an
-// Unencodable naming one, with nothing appended.
+// Unencodable naming one, with nothing appended; no text cell opens like a
+// spreadsheet formula.
 #include "common/errors.h"
 #include "harness_text.h"
 #include "varenta/export/subject_table.h"
 #include "varenta/export/table_text.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -80,6 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto fields = harness::ParseCsvRecord(std::string_view(out).substr(1));
         if (!fields || fields->size() != SubjectColumns().size())
             std::abort();
+        // No text cell may open like a spreadsheet formula.
+        for (const std::string& column : {"file", "name", "sex", "norm_group", "code_type"}) {
+            const std::size_t c = static_cast<std::size_t>(
+                std::find(SubjectColumns().begin(), SubjectColumns().end(), column) -
+                SubjectColumns().begin());
+            const std::string& cell = (*fields)[c];
+            if (!cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos)
+                std::abort();
+        }
     }
     return 0;
 }
