@@ -20,6 +20,7 @@
 // The reader is the USB one (found through MARKLINK_USB_PATH as in every
 // Marklink program) or the serial port named in [Reader] port of
 // varenta.ini; varenta.ini and sheetrun.ini are read beside the executable.
+#include "common/core_dumps.h"
 #include "common/text_file.h"
 #include "common/errors.h"
 #include "sheetrun/process.h"
@@ -57,6 +58,7 @@ int WriteBlankCard(const std::string& dir, const std::string& pdf)
 
 int main(int argc, char** argv)
 {
+    common::KeepCoreDumpsOff();
     bool start = false;
     std::string blankCard;
     std::string images;

@@ -1,4 +1,5 @@
 // varenta-export: research export of subject files (see README).
+#include "common/core_dumps.h"
 #include "varenta/export/ending_signals.h"
 #include "varenta/export/export_run.h"
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    common::KeepCoreDumpsOff();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string message;
     std::optional<varenta::table::ExportOptions> options =

@@ -1,5 +1,6 @@
 // varenta: the questionnaire program. No command-line arguments are used;
 // a hand-off file "CARD.$$$" in the current directory starts a run by itself.
+#include "common/core_dumps.h"
 #include "common/text_file.h"
 #include "varenta/desktop/desktop.h"
 #include "main_form.h"
@@ -11,9 +12,11 @@
 #include <QApplication>
 
 #include <cstdlib>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
+    common::KeepCoreDumpsOff();
     varenta::RunState state;  // start values; StartDate and StartTime now
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varenta"));
@@ -25,8 +28,10 @@ int main(int argc, char** argv)
     setup.configFile = varenta::ConfigPath(dir);
     setup.itemFile = varenta::ItemFilePath(dir);
     setup.helpFile = varenta::HelpFilePath(dir);
-    // Set by sheetrun when it reads cards with nobody at the screen.
-    setup.unattended = std::getenv("VARENTA_UNATTENDED") != nullptr;
+    // Set to "1" by sheetrun when it reads cards with nobody at the screen;
+    // any other value (empty, "0") is an attended run.
+    const char* unattended = std::getenv("VARENTA_UNATTENDED");
+    setup.unattended = unattended != nullptr && std::string_view(unattended) == "1";
 
     varenta::forms::TfrmMain mainForm(state, setup);
     QObject::connect(&mainForm, &varenta::forms::TfrmMain::ProgramEnds, &app,

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <sys/stat.h>
 
 namespace varenta {
@@ -183,6 +184,39 @@ TEST_F(HandOffProcess, AReportThatCannotBeWrittenEndsWithStatusOne)
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_THAT(r.err, HasSubstr("s.RAW"));
     EXPECT_EQ(common::ReadFile(data + "/s.VRT"), FormatAnswerFile("MALE", std::vector<int>(70, 1)));
+}
+
+// Only "1" makes a run unattended: without a hand-off file it then ends at
+// once; with any other value the main form waits for the examiner. Either
+// way the process keeps subjects' records out of core files.
+TEST_F(HandOffProcess, OnlyTheValueOneMeansUnattended)
+{
+    const struct {
+        const char* value;
+        bool unattended;
+    } cases[] = {{"1", true}, {"0", false}, {"", false}, {"yes", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("VARENTA_UNATTENDED=") + c.value);
+        const pid_t pid = testsupport::StartProgram(
+            {install + "/varenta"}, work,
+            {{"VARENTA_UNATTENDED", c.value}, {"QT_QPA_PLATFORM", "offscreen"}}, tmp / "out",
+            tmp / "err");
+        if (!c.unattended) {
+            // Read until the program has set its limit (or the wait is over).
+            const std::regex noCore("Max core file size +0 +0 .*\n");
+            std::string limits;
+            for (int i = 0; i < 100 && !std::regex_match(limits, noCore); ++i) {
+                ::usleep(20000);
+                limits = testsupport::CommandOutput("grep 'Max core file size' /proc/" +
+                                                    std::to_string(pid) + "/limits 2>/dev/null");
+            }
+            EXPECT_TRUE(std::regex_match(limits, noCore)) << limits;
+        }
+        // Unattended it ends with 1 by itself; attended it is still waiting
+        // when the guard ends it.
+        EXPECT_EQ(testsupport::WaitForProgram(pid, c.unattended ? kTimeLimitS : 2),
+                  c.unattended ? 1 : -1);
+    }
 }
 
 }  // namespace

@@ -257,23 +257,13 @@ void MakeSubjects(const std::string& dir, int count)
     }
 }
 
-// Whether the process has a file open in dir other than an input: its
-// staged output (unnamed files show as "dir/#inode (deleted)").
-bool WritesInto(pid_t pid, const std::string& dir)
-{
-    std::error_code ec;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        std::error_code linkError;
-        const std::string target = fs::read_symlink(fd.path(), linkError).string();
-        if (target.rfind(dir + "/", 0) == 0 && target.find('/', dir.size() + 1) == std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 TEST_F(ExportSafety, AnEndingSignalLeavesTheOldOutputsAndNoStagedFile)
 {
     MakeSubjects(dir / "many", 6000);
+    // Sorted first and left out with a message: once the message is there,
+    // the outputs are staged and the rest of the subjects are being read.
+    Write(dir / "many/000000.VRT", "");
+    Write(dir / "many/000000.REM", "Nobody\r\n30\r\n");
     for (int signal : {SIGTERM, SIGINT}) {
         for (const char* output : {"old.csv", "old.xlsx"}) {
             SCOPED_TRACE(std::string(output) + " " + std::to_string(signal));
@@ -283,7 +273,10 @@ TEST_F(ExportSafety, AnEndingSignalLeavesTheOldOutputsAndNoStagedFile)
             const pid_t pid = testsupport::StartProgram(
                 {VARENTA_EXPORT_PROGRAM, "-o", output, "--stats", "s.csv", "many"}, dir.path(), {},
                 logs / "out", logs / "err");
-            for (int i = 0; i < 5000 && !WritesInto(pid, dir.path()); ++i)
+            auto told = [&] {
+                return fs::exists(logs / "err") ? common::ReadFile(logs / "err") : "";
+            };
+            for (int i = 0; i < 5000 && told().find("000000") == std::string::npos; ++i)
                 ::usleep(1000);
             ::kill(pid, signal);
             EXPECT_EQ(testsupport::WaitForProgram(pid, 60), 128 + signal);
