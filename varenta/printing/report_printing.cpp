@@ -3,16 +3,13 @@
 #include "common/errors.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
+#include "varenta/printing/print_service.h"
 #include "varenta/desktop/qt_text.h"
 #include "varenta/core/messages.h"
 #include "varenta/core/subject_files.h"
 
 #include <QBuffer>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
-
-#include <cups/cups.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -31,53 +28,50 @@ std::string Sjis(const QString& text)
     return sjis::FromUtf8("報告書を印刷できませんでした。");
 }
 
-// Whether CUPS says the queue takes jobs now.
-bool AcceptingJobs(const QString& queue)
+QString Refused(const QString& queue)
 {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.toLocal8Bit().constData(), nullptr);
-    if (!dest)
-        return false;
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    const bool yes = !accepting || std::string_view(accepting) != "false";
-    cupsFreeDests(1, dest);
-    return yes;
+    return QStringLiteral("プリンタ「%1」が印刷を受け付けなかったため、報告書を印刷できませんでした。")
+        .arg(queue);
 }
 
 // Sends the job to the queue (empty: the default queue).
-enum class QueueOutcome { kPrinted, kNoDefaultQueue, kFailed };
+enum class QueueOutcome { kPrinted, kNoDefaultQueue, kFailed, kServiceSilent };
 
-QueueOutcome PrintOnQueue(const PrintJob& job, const std::string& queueSetting,
-                          const MessageSink& sink)
+QueueOutcome PrintOnQueue(const std::string& queueSetting, const std::string& title,
+                          const std::string& pdf, const MessageSink& sink)
 {
-    const QString named = forms::FromSjis(queueSetting);
-    const QPrinterInfo info =
-        named.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(named);
-    if (info.isNull()) {
-        sink(Sjis(named.isEmpty()
-                      ? QStringLiteral("既定のプリンタがないため、報告書を印刷できませんでした。")
-                      : QStringLiteral("プリンタ「%1」がないため、報告書を印刷できませんでした。")
-                            .arg(named)));
-        return named.isEmpty() ? QueueOutcome::kNoDefaultQueue : QueueOutcome::kFailed;
-    }
-    const QString queue = info.printerName();
-    const QString refused =
-        QStringLiteral("プリンタ「%1」が印刷を受け付けなかったため、報告書を印刷できませんでした。")
-            .arg(queue);
-    if (!AcceptingJobs(queue)) {
-        sink(Sjis(refused));
+    const std::string named = sjis::ToUtf8Lenient(queueSetting);
+    const QString shown = QString::fromStdString(named);
+    const QString silent =
+        QStringLiteral("印刷サービスが応答しません。報告書を印刷できませんでした。");
+    PrintService service;
+    switch (service.LookUp(named)) {
+    case PrintService::Queue::kReady:
+        break;
+    case PrintService::Queue::kNoDefault:
+        sink(Sjis(QStringLiteral("既定のプリンタがないため、報告書を印刷できませんでした。")));
+        return QueueOutcome::kNoDefaultQueue;
+    case PrintService::Queue::kMissing:
+        sink(Sjis(QStringLiteral("プリンタ「%1」がないため、報告書を印刷できませんでした。").arg(shown)));
         return QueueOutcome::kFailed;
-    }
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setDocName(job.fileName.isEmpty() ? QStringLiteral("Varenta") : job.fileName);
-    printer.setFullPage(true);
-    const RenderOutcome outcome = RenderReport(printer, job);
-    // Qt hands the job to cupsPrintFile when the painter ends; CUPS keeps
-    // that request's status as its last error on this thread.
-    if (!outcome.ok || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        sink(Sjis(refused));
+    case PrintService::Queue::kRefusing:
+        sink(Sjis(Refused(shown)));
         return QueueOutcome::kFailed;
+    case PrintService::Queue::kNoAnswer:
+        sink(Sjis(silent));
+        return QueueOutcome::kServiceSilent;
     }
-    return QueueOutcome::kPrinted;
+    switch (service.Send(title, pdf)) {
+    case PrintService::Job::kSent:
+        return QueueOutcome::kPrinted;
+    case PrintService::Job::kRefused:
+        sink(Sjis(Refused(QString::fromStdString(service.Found()))));
+        return QueueOutcome::kFailed;
+    case PrintService::Job::kNoAnswer:
+        sink(Sjis(silent));
+        return QueueOutcome::kServiceSilent;
+    }
+    return QueueOutcome::kFailed;
 }
 
 }  // namespace
@@ -103,50 +97,69 @@ std::optional<std::string> RenderPdf(const PrintJob& job)
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-bool PrintReportCopies(const RunState& state, const std::string& reportPath,
-                       const MessageSink& sink)
+CopiesOutcome PrintReportCopies(const RunState& state, const std::string& reportPath,
+                                const MessageSink& sink)
 {
     const std::optional<std::string>& printer = state.settings.printer;
     const bool wantPdf = state.settings.pdf;
     const bool wantPrint = printer.has_value();
     if (!wantPdf && !wantPrint)
-        return true;
+        return CopiesOutcome::kMade;
 
     std::vector<std::u32string> lines;
     try {
         lines = LinesFromReport(common::ReadFile(reportPath));
     } catch (const std::exception& failure) {
         sink(messages::DescribeFailure(failure));
-        return false;
+        return CopiesOutcome::kFailed;
     }
     const std::optional<PrintJob> job = PrepareJob(state, std::move(lines), sink);
     if (!job)
-        return false;
+        return CopiesOutcome::kFailed;
 
+    // One rendering serves both copies: the print job is this PDF too.
+    const std::optional<std::string> pdf = RenderPdf(*job);
+    bool pdfKept = false;
     bool ok = true;
     if (wantPdf) {
         const std::string path = PdfPath(state);
         try {
-            const std::optional<std::string> pdf = RenderPdf(*job);
             if (!pdf)
                 throw common::IoError(common::IoOperation::kWrite, path, 0);
             common::WriteFileAtomically(path, *pdf);
+            pdfKept = true;
         } catch (const std::exception& failure) {
             sink(Sjis(QStringLiteral("報告書の PDF を保存できませんでした。")) + "\n\r" +
                  messages::DescribeFailure(failure));
             ok = false;
         }
     }
-    if (wantPrint) {
-        // A system without any print queue, asked for its default one, is
-        // told so; the copy still reached paper's stand-in when the PDF was
-        // kept. A named queue that is missing or refuses is a failure.
-        const QueueOutcome printed = PrintOnQueue(*job, *printer, sink);
-        if (printed == QueueOutcome::kFailed ||
-            (printed == QueueOutcome::kNoDefaultQueue && !(wantPdf && ok)))
-            ok = false;
+    if (!wantPrint)
+        return ok ? CopiesOutcome::kMade : CopiesOutcome::kFailed;
+    if (!pdf) {
+        sink(Sjis(QStringLiteral("報告書を印刷できませんでした。")));
+        return CopiesOutcome::kFailed;
     }
-    return ok;
+    const std::string title =
+        job->fileName.isEmpty() ? std::string("Varenta") : job->fileName.toStdString();
+    // A system without any print queue, asked for its default one, is told
+    // so; the copy still reached paper's stand-in when the PDF was kept. A
+    // named queue that is missing or refuses is a failure. A print service
+    // that does not answer is told apart, so that a card batch can stop
+    // asking it.
+    switch (PrintOnQueue(*printer, title, *pdf, sink)) {
+    case QueueOutcome::kPrinted:
+        break;
+    case QueueOutcome::kNoDefaultQueue:
+        ok = ok && pdfKept;
+        break;
+    case QueueOutcome::kFailed:
+        ok = false;
+        break;
+    case QueueOutcome::kServiceSilent:
+        return ok && pdfKept ? CopiesOutcome::kPrintServiceSilent : CopiesOutcome::kFailed;
+    }
+    return ok ? CopiesOutcome::kMade : CopiesOutcome::kFailed;
 }
 
 }  // namespace varenta::printing

@@ -9,10 +9,11 @@
 //                    atomically, whatever printer says. "OFF": no PDF.
 // With both "OFF" only the work file "$$$" is left, as before.
 //
-// The job goes to CUPS through Qt's print support. A queue that does not
-// exist, or that refuses the job, a PDF that cannot be written, a font or
-// page design that cannot be used: each is reported to the sink in
-// Japanese, and the other copy is still made.
+// The job is the same PDF, handed to CUPS with every exchange bounded in
+// time (print_service.h). A queue that does not exist, or that refuses the
+// job, a print service that does not answer, a PDF that cannot be written,
+// a font or page design that cannot be used: each is reported to the sink
+// in Japanese, and the other copy is still made.
 #include "page_renderer.h"
 #include "varenta/core/run_state.h"
 
@@ -24,12 +25,20 @@ namespace varenta::printing {
 // BasePath + ".pdf".
 std::string PdfPath(const RunState& state);
 
-// Prints the report file reportPath ("$$$") per [Print]. Returns true when
-// every copy asked for was made, or when the default queue was asked for on
-// a system that has none and the PDF was kept (the message still says so);
-// false after a message otherwise.
-bool PrintReportCopies(const RunState& state, const std::string& reportPath,
-                       const MessageSink& sink);
+enum class CopiesOutcome {
+    // Every copy asked for was made, or the default queue was asked for on
+    // a system that has none and the PDF was kept (the message says so).
+    kMade,
+    // The PDF was kept, but the print service did not answer in time: no
+    // print job (the message says so).
+    kPrintServiceSilent,
+    // A copy asked for was not made (after a message).
+    kFailed,
+};
+
+// Prints the report file reportPath ("$$$") per [Print].
+CopiesOutcome PrintReportCopies(const RunState& state, const std::string& reportPath,
+                                const MessageSink& sink);
 
 // The job as PDF bytes; nothing when it could not be drawn.
 std::optional<std::string> RenderPdf(const PrintJob& job);

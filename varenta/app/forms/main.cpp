@@ -6,6 +6,7 @@
 #include "main_form.h"
 #include "varenta/desktop/qt_setup.h"
 #include "varenta/report/forms/report_forms.h"
+#include "varenta/core/exit_status.h"
 #include "varenta/core/run_state.h"
 #include "varenta/core/settings.h"
 
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
     // any other value (empty, "0") is an attended run.
     const char* unattended = std::getenv("VARENTA_UNATTENDED");
     setup.unattended = unattended != nullptr && std::string_view(unattended) == "1";
+    const char* skipQueue = std::getenv(varenta::kSkipPrintQueueVariable);
+    setup.skipPrintQueue = skipQueue != nullptr && std::string_view(skipQueue) == "1";
 
     varenta::forms::TfrmMain mainForm(state, setup);
     QObject::connect(&mainForm, &varenta::forms::TfrmMain::ProgramEnds, &app,

@@ -10,6 +10,7 @@
 #include "varenta/report/forms/report_forms.h"
 #include "varenta/printing/report_printing.h"
 #include "varenta/report/report_channel.h"
+#include "varenta/core/exit_status.h"
 #include "varenta/core/messages.h"
 #include "varenta/core/settings.h"
 
@@ -276,11 +277,23 @@ void TfrmMain::ShowPreview(RunState& state)
 
 void TfrmMain::PrintReport(RunState& state)
 {
+    if (setup_.skipPrintQueue)
+        state.settings.printer.reset();
     // A warning (a font or page design replaced by the default) leaves the
-    // status alone; a copy that was asked for and not made is a failure.
-    if (!printing::PrintReportCopies(state, std::string(kPrinterWorkFile),
-                                     [this](const std::string& text) { ShowMessage(text); }))
-        exitStatus_ = 1;
+    // status alone; a copy that was asked for and not made is a failure; a
+    // print service that did not answer (the PDF kept) has its own status.
+    switch (printing::PrintReportCopies(state, std::string(kPrinterWorkFile),
+                                        [this](const std::string& text) { ShowMessage(text); })) {
+    case printing::CopiesOutcome::kMade:
+        break;
+    case printing::CopiesOutcome::kPrintServiceSilent:
+        if (exitStatus_ == static_cast<int>(ExitStatus::kDone))
+            exitStatus_ = static_cast<int>(ExitStatus::kPrintServiceSilent);
+        break;
+    case printing::CopiesOutcome::kFailed:
+        exitStatus_ = static_cast<int>(ExitStatus::kFailed);
+        break;
+    }
 }
 
 void TfrmMain::SetBusy(bool busy)

@@ -27,6 +27,8 @@ struct ProgramSetup {
     // box, and the preview window, which only a person can close, is not
     // shown (the report stays in "VR.$$$" until the next start).
     bool unattended = false;
+    // No print job, whatever [Print] printer says (kSkipPrintQueueVariable).
+    bool skipPrintQueue = false;
 };
 
 class TfrmMain : public QWidget, private DriverUi {

@@ -154,6 +154,11 @@ public:
     }
 
     std::string Socket() const { return (root_ / "cups.sock").string(); }
+
+    // A scheduler that has stopped answering: its socket still takes
+    // connections, nothing replies.
+    void Freeze() const { ::kill(pid_, SIGSTOP); }
+    void Thaw() const { ::kill(pid_, SIGCONT); }
     fs::path Out() const { return root_ / "out"; }
 
     bool Admin(const std::string& command) const
@@ -213,17 +218,19 @@ protected:
 
     // Runs varenta unattended on the sample subject with these settings
     // lines; returns its exit status. Standard error lands in stderr_.
-    int Run(const std::string& settings, bool withCups = false, const std::string& graphic = "ON")
+    int Run(const std::string& settings, bool withCups = false, const std::string& graphic = "ON",
+            const std::string& moreEnv = "")
     {
         WriteBytes(install_ / "varenta.ini", "[Setup]\r\ndirectory=" + subjects_.string() +
                                                  "\r\ngraphic=" + graphic + "\r\n" + settings);
         WriteBytes(work_ / "CARD.$$$", (subjects_ / "sample01").string() + "\r\n");
-        std::string env = "VARENTA_UNATTENDED=1 QT_QPA_PLATFORM=offscreen ";
+        // A run that hangs is ended by the guard (status 124).
+        std::string env = "VARENTA_UNATTENDED=1 QT_QPA_PLATFORM=offscreen " + moreEnv + " ";
         // Without a scheduler of its own the program must find no queue at all.
         env += "CUPS_SERVER=" + (withCups && cups_ ? cups_->Socket()
                                                    : (fs::path(dir_.path()) / "no-cups.sock").string()) + " ";
         const int status = std::system(("cd " + Quoted(work_) + " && " + env +
-                                        Quoted(install_ / "varenta") + " 2>" +
+                                        "timeout -s KILL 120 " + Quoted(install_ / "varenta") + " 2>" +
                                         Quoted(fs::path(dir_.path()) / "stderr") + " >/dev/null")
                                            .c_str());
         stderr_ = ReadBytes(fs::path(dir_.path()) / "stderr");
@@ -487,6 +494,33 @@ TEST_F(PrintedReportTest, AQueueThatRefusesTheJobIsReported)
     EXPECT_NE(stderr_.find("プリンタ「Refusing」が印刷を受け付けなかったため"), std::string::npos)
         << stderr_;
     EXPECT_EQ(Pages(Pdf()), 4);  // the PDF is still kept
+}
+
+// A scheduler that does not answer costs each exchange's limit, not the
+// library's minutes; the PDF is kept and the status tells sheetrun so.
+// Told to skip the queue, a run does not ask the scheduler at all.
+TEST_F(PrintedReportTest, APrintServiceThatDoesNotAnswerIsToldApartAndCanBeSkipped)
+{
+    if (!cups_)
+        GTEST_SKIP() << cupsWhy_;
+    cups_->Freeze();
+    struct Thaw {
+        PrivateCups* cups;
+        ~Thaw() { cups->Thaw(); }
+    } thaw{cups_};
+    EXPECT_EQ(Run("[Print]\r\nprinter=VarentaPDF\r\n", true), 3) << stderr_;
+    EXPECT_NE(stderr_.find("印刷サービスが応答しません"), std::string::npos) << stderr_;
+    EXPECT_EQ(stderr_.find("がないため"), std::string::npos) << stderr_;
+    EXPECT_EQ(Pages(Pdf()), 4);
+
+    fs::remove(Pdf());
+    EXPECT_EQ(Run("[Print]\r\nprinter=VarentaPDF\r\n", true, "ON", "VARENTA_SKIP_PRINT_QUEUE=1"), 0)
+        << stderr_;
+    EXPECT_EQ(stderr_.find("印刷"), std::string::npos) << stderr_;
+    EXPECT_EQ(Pages(Pdf()), 4);
+
+    // Without the PDF, the missing print job is a failure like any other.
+    EXPECT_EQ(Run("[Print]\r\nprinter=VarentaPDF\r\npdf=OFF\r\n", true), 1) << stderr_;
 }
 
 }  // namespace

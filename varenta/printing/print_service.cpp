@@ -1,0 +1,119 @@
+#include "print_service.h"
+
+#include <cups/cups.h>
+
+#include <functional>
+#include <future>
+#include <optional>
+#include <thread>
+
+namespace varenta::printing {
+
+struct PrintService::Connection {
+    http_t* http = nullptr;
+    ~Connection()
+    {
+        if (http)
+            httpClose(http);
+    }
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The work's result, or nothing when it has not finished within the limit
+// (the worker is then left behind; it holds what it uses).
+template <typename Result>
+std::optional<Result> WithinLimit(std::chrono::milliseconds limit, std::function<Result()> work)
+{
+    std::packaged_task<Result()> task(std::move(work));
+    std::future<Result> result = task.get_future();
+    std::thread(std::move(task)).detach();
+    if (result.wait_for(limit) != std::future_status::ready)
+        return std::nullopt;
+    return result.get();
+}
+
+struct LookUpResult {
+    PrintService::Queue queue;
+    std::string name;
+};
+
+}  // namespace
+
+PrintService::PrintService(PrintServiceLimits limits)
+    : limits_(limits), connection_(std::make_shared<Connection>())
+{
+}
+
+PrintService::~PrintService() = default;
+
+PrintService::Queue PrintService::LookUp(const std::string& name)
+{
+    found_.clear();
+    const auto connectLimit = limits_.connect;
+    std::optional<LookUpResult> found = WithinLimit<LookUpResult>(
+        limits_.connect + limits_.lookUp, [connection = connection_, name, connectLimit]() -> LookUpResult {
+            const Queue absent = name.empty() ? Queue::kNoDefault : Queue::kMissing;
+            if (!connection->http) {
+                const auto start = Clock::now();
+                connection->http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
+                                                cupsEncryption(), 1,
+                                                static_cast<int>(connectLimit.count()), nullptr);
+                // Refused at once: nothing listens, there is no print
+                // service. Not connected within the limit: no answer.
+                if (!connection->http)
+                    return {Clock::now() - start >= connectLimit ? Queue::kNoAnswer : absent, {}};
+            }
+            cups_dest_t* dest =
+                cupsGetNamedDest(connection->http, name.empty() ? nullptr : name.c_str(), nullptr);
+            if (!dest)
+                return {absent, {}};
+            LookUpResult result{Queue::kReady, dest->name};
+            const char* accepting =
+                cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+            if (accepting && std::string_view(accepting) == "false")
+                result.queue = Queue::kRefusing;
+            cupsFreeDests(1, dest);
+            return result;
+        });
+    if (!found) {
+        connection_.reset();  // left to the worker
+        return Queue::kNoAnswer;
+    }
+    if (found->queue == Queue::kReady)
+        found_ = found->name;
+    return found->queue;
+}
+
+PrintService::Job PrintService::Send(const std::string& title, std::string_view pdf)
+{
+    if (!connection_ || !connection_->http || found_.empty())
+        return Job::kRefused;
+    std::optional<Job> sent = WithinLimit<Job>(
+        limits_.job, [connection = connection_, queue = found_, title,
+                      document = std::string(pdf)]() -> Job {
+            http_t* http = connection->http;
+            const int job = cupsCreateJob(http, queue.c_str(), title.c_str(), 0, nullptr);
+            if (job == 0)
+                return Job::kRefused;
+            if (cupsStartDocument(http, queue.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) !=
+                HTTP_STATUS_CONTINUE)
+                return Job::kRefused;
+            if (cupsWriteRequestData(http, document.data(), document.size()) != HTTP_STATUS_CONTINUE) {
+                cupsFinishDocument(http, queue.c_str());
+                return Job::kRefused;
+            }
+            if (cupsFinishDocument(http, queue.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+                return Job::kRefused;
+            return Job::kSent;
+        });
+    if (!sent) {
+        connection_.reset();
+        return Job::kNoAnswer;
+    }
+    return *sent;
+}
+
+}  // namespace varenta::printing
