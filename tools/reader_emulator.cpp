@@ -306,15 +306,12 @@ Response ReaderEmulator::Answer(const std::string& command)
     Handler handler;
     std::optional<Fault> fault;
     std::function<void(const std::string&)> observer;
+    bool flooding = false;
     {
         std::lock_guard lock(mutex_);
         commands_.push_back(command);
-        if (flooding_) {
-            // A flooding reader takes commands but answers none.
-            Response silence;
-            silence.acknowledge.clear();
-            return silence;
-        }
+        observer = observer_;
+        flooding = flooding_;
         context.pair0 = pair0_;
         context.pair1 = pair1_;
         std::size_t longest = 0;
@@ -326,14 +323,19 @@ Response ReaderEmulator::Answer(const std::string& command)
         }
         if (auto found = handlers_.find(command.substr(0, 2)); found != handlers_.end())
             handler = found->second;
-        observer = observer_;
-        if (!faults_.empty()) {
+        if (!flooding && !faults_.empty()) {
             fault = faults_.front();
             faults_.pop_front();
         }
     }
     if (observer)
         observer(command);
+    if (flooding) {
+        // A flooding reader takes commands but answers none.
+        Response silence;
+        silence.acknowledge.clear();
+        return silence;
+    }
     // The handler runs without the lock, so it may call back into the emulator.
     Response response = handler ? handler(command, context) : context.Answer(command, context.payload);
     if (fault)
