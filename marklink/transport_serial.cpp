@@ -207,7 +207,7 @@ std::int32_t ReceiveSerial(void* buffer, std::int32_t* count, const Deadline& de
 
     // A reply frame: its bytes follow each other without a gap longer than
     // the inter-byte gap, or the frame counts as incomplete.
-    std::uint8_t length[2];
+    std::uint8_t length[2] = {};
     result = ReadExactly(fd, length, 2, deadline, gapMs, &crc);
     const std::size_t replyLength = (static_cast<std::size_t>(length[0]) << 8) | length[1];
     const std::size_t kept = std::min(replyLength, capacity);
