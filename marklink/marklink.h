@@ -389,7 +389,9 @@ MARKLINK_API int32_t OMR_GetIndividualData(int32_t slot, void* buffer);
  * refuses (0, last error OMR_ERR_PARAMETER) a file with a line that is too
  * long, a line holding a zero byte, text after the last line feed, or no
  * line at all; otherwise it sends every line and returns 1. File errors
- * return 0 without touching the last error.
+ * return 0 without touching the last error; so does anything but a regular
+ * file (a device, a pipe: never read without end nor waited on), a file
+ * over 64 MiB, and one that changes while it is read.
  */
 MARKLINK_API int32_t OMR_GetSensorInfo(void);
 MARKLINK_API int32_t OMR_GetDeviceInfo(void);
