@@ -1,9 +1,14 @@
 // Firmware download: prepare, send the firmware file line by line, write it
 // to the reader's flash memory.
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <new>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +22,9 @@ using namespace marklink::command;
 namespace {
 
 constexpr int32_t kMaxFirmwareLine = 4093;
+// The largest firmware file read: many times the reader's flash memory as
+// text, and its size still fits the progress callback's 32-bit count.
+constexpr std::uint64_t kMaxFirmwareFile = 64u * 1024u * 1024u;
 
 // The longest line one "FD" command carries on the open connection: 4093
 // characters over USB, fewer over serial, where the frame header and CRC
@@ -30,20 +38,39 @@ bool ReadWholeFile(const char* path, std::string* contents)
 {
     if (path == nullptr)
         return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
+    // Only a regular file is read, and no more than it held when it was
+    // opened: a device that never ends is not read without bound, a pipe
+    // nobody writes to is not waited on, a file that changes meanwhile is
+    // refused.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    char chunk[65536];
-    bool ok = true;
-    for (;;) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        contents->append(chunk, got);
-        if (got < sizeof chunk) {
-            ok = std::ferror(file) == 0;
-            break;
+    struct stat info{};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+              static_cast<std::uint64_t>(info.st_size) <= kMaxFirmwareFile;
+    if (ok) {
+        try {
+            // One byte more than the size, so that a file grown since is seen.
+            const auto size = static_cast<std::size_t>(info.st_size);
+            contents->resize(size + 1);
+            std::size_t have = 0;
+            while (have < contents->size()) {
+                const ssize_t got = ::read(fd, contents->data() + have, contents->size() - have);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0) {
+                    ok = got == 0;
+                    break;
+                }
+                have += static_cast<std::size_t>(got);
+            }
+            ok = ok && have == size;
+            contents->resize(have);
+        } catch (const std::bad_alloc&) {
+            ok = false;
         }
     }
-    std::fclose(file);
+    ::close(fd);
     return ok;
 }
 

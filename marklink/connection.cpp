@@ -14,28 +14,29 @@
 
 namespace marklink {
 
-std::int32_t ReceiveUntil(void* buffer, std::int32_t* count, const Deadline& deadline, bool* damaged)
+std::int32_t ReceiveUntil(void* buffer, std::int32_t* count, const Deadline& deadline, MessageShape* shape)
 {
-    *damaged = false;
+    *shape = MessageShape{};
     switch (State().connection) {
     case Connection::kNone:
         return OMR_ERR_NOT_CONNECTED;
     case Connection::kUsb:
-        return ReceiveUsb(buffer, count, deadline);
+        return ReceiveUsb(buffer, count, deadline, shape);
     case Connection::kSerial:
-        return ReceiveSerial(buffer, count, deadline, damaged);
+        return ReceiveSerial(buffer, count, deadline, shape);
     }
     return OMR_ERR_UNSUCCESSFUL;
 }
 
-std::size_t DiscardPending(int quietMs)
+bool DiscardPending(int quietMs, const Deadline& deadline)
 {
     LibraryState& state = State();
     if (!state.Connected())
-        return 0;
-    // A line that never falls silent is given up after the receive timeout
-    // (the default minute when waits are unlimited).
-    const Deadline limit(state.recvTimeoutMs >= 0 ? state.recvTimeoutMs : kDefaultTimeoutMs);
+        return true;
+    // Without a receive timeout the clean-up still ends after the default
+    // minute.
+    const Deadline fallback(kDefaultTimeoutMs);
+    const Deadline& limit = deadline.Unlimited() ? fallback : deadline;
     std::uint8_t scratch[kReceiveBufferSize];
     std::size_t discarded = 0;
     for (;;) {
@@ -46,19 +47,25 @@ std::size_t DiscardPending(int quietMs)
             discarded += static_cast<std::size_t>(got);
             if (state.Logging())
                 state.log.Write(LogKind::kNote, scratch, static_cast<std::size_t>(got));
+            // Checked whatever arrives: a link that never stops sending
+            // never makes a read come back empty.
+            if (discarded > kDiscardBudget || limit.Passed())
+                return false;
             continue;
         }
         if (got < 0 && errno == EINTR)
             continue;
         if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
-            break;  // hung up or failed: the exchange itself will tell
+            return true;  // hung up or failed: the exchange itself will tell
+        // The link is empty for now. It counts as silent at once on a clean
+        // start, or after it stayed so for the gap (or what is left of the
+        // time).
         if (quietMs <= 0 || limit.Passed())
-            break;
+            return true;
         const Deadline quiet(limit.RemainingMs(quietMs));
         if (WaitFor(state.fd, POLLIN, quiet) != WaitResult::kReady)
-            break;
+            return true;
     }
-    return discarded;
 }
 
 }  // namespace marklink

@@ -58,16 +58,32 @@
  * Before a command is sent, whatever the link still holds (a late reply,
  * the rest of a split one, garbage, a reply nobody read) is read and thrown
  * away, on both links. After an exchange that did not end with a whole
- * reply (6 bytes or more, echo matching) or a NAK (a timeout, a wrong
- * acknowledge, an echo mismatch, a damaged frame, a reply refused as
- * malformed), the next exchange first waits until the link has been silent
- * for 50 ms over USB or for the inter-byte gap over serial (at most the
- * receive timeout in all), and while it awaits its acknowledge it passes
- * over any message that is neither ACK nor NAK (a late reply of the earlier
- * command arriving meanwhile) instead of answering 1. So a reply is taken
- * only for the command just sent. What no protocol can tell apart remains:
- * an ACK and a reply of the earlier command that both arrive only after the
- * next command has been sent.
+ * reply (6 bytes or more, echo matching) or a NAK, bare or with its status
+ * (that is, after a timeout, a malformed acknowledge, an echo mismatch, a
+ * damaged frame, a reply refused as malformed), the next exchange first
+ * waits until the link has been silent for 50 ms over USB or for the
+ * inter-byte gap over serial, and while it awaits its acknowledge it passes
+ * over longer messages (a late reply of the earlier command arriving
+ * meanwhile) instead of answering 1. A message of at most two bytes is
+ * always the acknowledge of the command just sent and judged as one (06 00
+ * gives 1 at once). So a reply is taken only for the command just sent.
+ * What no protocol can tell apart remains: an ACK and a reply of the
+ * earlier command that both arrive only after the next command has been
+ * sent.
+ *
+ * Every wait ends, whatever arrives
+ * ---------------------------------
+ * The clean-up before sending and the wait for the acknowledge share one
+ * receive timeout; the reply has one of its own. Each ends at its time
+ * limit even while bytes keep arriving, and each throws away at most
+ * 256 KiB (the default minute bounds the clean-up when the receive timeout
+ * is unlimited). A link that does not fall silent (a device that never
+ * stops sending, /dev/zero as the node) gets no command: the exchange gives
+ * OMR_ERR_UNSUCCESSFUL; stale messages that keep coming after the command
+ * end the wait for the acknowledge with OMR_ERR_TIMEOUT at the receive
+ * timeout, or with OMR_ERR_UNSUCCESSFUL past the 256 KiB. So a call takes
+ * at most twice the receive timeout plus the time its command takes to go
+ * out, the send timeout over USB (1000 ms per frame over serial).
  *
  * Numeric replies
  * ---------------
@@ -141,7 +157,10 @@ MARKLINK_API void OMR_SetSendTimeOut(int32_t milliseconds);
 MARKLINK_API int32_t OMR_GetSendTimeOut(void);
 MARKLINK_API void OMR_SetRecvTimeOut(int32_t milliseconds);
 MARKLINK_API int32_t OMR_GetRecvTimeOut(void);
-/* Bit 0 switches the traffic log on. The mode survives resets. */
+/* Bit 0 switches the traffic log on. The mode survives resets. A new log
+   file is created readable and writable by its owner only (0600): it holds
+   every mark read. Anything but a regular file at its name (a symbolic
+   link, a pipe) is never written. */
 MARKLINK_API void OMR_SetLogMode(int32_t mode);
 MARKLINK_API int32_t OMR_GetLogMode(void);
 
@@ -370,7 +389,9 @@ MARKLINK_API int32_t OMR_GetIndividualData(int32_t slot, void* buffer);
  * refuses (0, last error OMR_ERR_PARAMETER) a file with a line that is too
  * long, a line holding a zero byte, text after the last line feed, or no
  * line at all; otherwise it sends every line and returns 1. File errors
- * return 0 without touching the last error.
+ * return 0 without touching the last error; so does anything but a regular
+ * file (a device, a pipe: never read without end nor waited on), a file
+ * over 64 MiB, and one that changes while it is read.
  */
 MARKLINK_API int32_t OMR_GetSensorInfo(void);
 MARKLINK_API int32_t OMR_GetDeviceInfo(void);

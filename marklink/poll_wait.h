@@ -13,6 +13,7 @@ public:
     // Milliseconds left, at most capMs; -1 for no limit.
     int RemainingMs(int capMs = -1) const;
     bool Passed() const;
+    bool Unlimited() const { return unlimited_; }
 
 private:
     bool unlimited_ = false;

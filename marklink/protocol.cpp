@@ -29,35 +29,59 @@ int QuietGapMs()
     return Serial() ? State().serialGapMs : kUsbQuietMs;
 }
 
-// Reads the acknowledge of the command just sent. With passOverStale, a
-// message that is neither ACK nor NAK (the late reply of an earlier
-// command, the rest of a split one, garbage) is discarded, logged, and the
-// wait goes on until the receive timeout; otherwise it gives 1.
-std::int32_t ReceiveAcknowledge(bool passOverStale)
+// The longest message an acknowledge can be: ACK alone, or NAK and its
+// status byte.
+constexpr std::size_t kAcknowledgeLength = 2;
+
+// Reads the acknowledge of the command just sent, within the deadline.
+//
+// A message of at most two bytes is this command's acknowledge and is
+// judged as such: ACK alone gives 0, NAK and its status byte 6, anything
+// else (a bare NAK, 06 00, a foreign byte over USB) 1. A longer message
+// (the echo and status pairs of a reply, a reply frame) cannot be an
+// acknowledge, nor can a serial byte that opens no message (the rest of a
+// frame that stalled): with passOverStale it is taken for the late or
+// split reply of an earlier command, discarded, logged, and the wait goes
+// on; otherwise it gives 1.
+// Passing over ends at the deadline (5) or past the discard budget (1),
+// whatever keeps arriving. *refused tells that the reader refused the
+// command with a NAK, bare or with its status: no reply follows.
+std::int32_t ReceiveAcknowledge(bool passOverStale, const Deadline& deadline, bool* refused)
 {
     LibraryState& state = State();
-    const Deadline deadline(state.recvTimeoutMs);
+    *refused = false;
+    // Read with room for a whole message, so that a longer one is seen as
+    // such rather than cut to the acknowledge's two bytes.
+    std::uint8_t message[kReceiveBufferSize];
+    std::size_t passedOver = 0;
     for (;;) {
-        std::int32_t count = sizeof state.ackBuffer;
-        bool damaged = false;
-        const std::int32_t received = ReceiveUntil(state.ackBuffer, &count, deadline, &damaged);
-        if (received == OMR_NORMAL) {
-            if (count == 1 && state.ackBuffer[0] == kAck)
+        std::int32_t count = sizeof message;
+        MessageShape shape;
+        const std::int32_t received = ReceiveUntil(message, &count, deadline, &shape);
+        const bool stale = shape.length > kAcknowledgeLength || shape.stray;
+        if (received == OMR_NORMAL && !stale) {
+            std::memcpy(state.ackBuffer, message, static_cast<std::size_t>(count));
+            if (count == 1 && message[0] == kAck)
                 return OMR_NORMAL;
-            if (count == 2 && state.ackBuffer[0] == kNak) {
-                state.nakStatus[0] = static_cast<char>(state.ackBuffer[1]);
+            if (count == 2 && message[0] == kNak) {
+                state.nakStatus[0] = static_cast<char>(message[1]);
+                *refused = true;
                 return OMR_ERR_NAK;
             }
-            // A bare NAK is an answer to this command, never taken for stale.
-            if (!passOverStale || (count == 1 && state.ackBuffer[0] == kNak))
-                return OMR_ERR_UNSUCCESSFUL;
-            if (state.Logging())
-                state.log.Write(LogKind::kNote, state.ackBuffer, static_cast<std::size_t>(count));
-            continue;
+            *refused = count == 1 && message[0] == kNak;
+            return OMR_ERR_UNSUCCESSFUL;
         }
-        if (passOverStale && damaged)
-            continue;  // a stale reply frame spoilt on the line
-        return received;
+        if (!passOverStale)
+            return received == OMR_NORMAL ? OMR_ERR_UNSUCCESSFUL : received;
+        if (received != OMR_NORMAL && !shape.damaged)
+            return received;
+        if (received == OMR_NORMAL && state.Logging())
+            state.log.Write(LogKind::kNote, message, static_cast<std::size_t>(count));
+        passedOver += shape.length;
+        if (passedOver > kDiscardBudget)
+            return OMR_ERR_UNSUCCESSFUL;
+        if (deadline.Passed())
+            return OMR_ERR_TIMEOUT;
     }
 }
 
@@ -82,17 +106,25 @@ std::int32_t SendPrepared(int n, int lengthField)
     // Every exchange starts clean: what the link still holds is thrown
     // away. After an exchange that did not end cleanly the link is first
     // given time to go quiet, and stale messages that come later still are
-    // passed over while the acknowledge is awaited.
+    // passed over while the acknowledge is awaited. The clean-up and the
+    // acknowledge share one receive timeout, so that together they never
+    // wait longer than the acknowledge alone may. A link that does not
+    // fall silent gets no command: the exchange fails with 1.
     const bool resyncing = state.resync;
-    DiscardPending(resyncing ? QuietGapMs() : 0);
+    const Deadline deadline(state.recvTimeoutMs);
+    if (!DiscardPending(resyncing ? QuietGapMs() : 0, deadline)) {
+        state.resync = true;
+        return OMR_ERR_UNSUCCESSFUL;
+    }
     state.resync = true;  // until the exchange ends cleanly
     std::int32_t count = frameLength;
     const std::int32_t sent = _OMR_SendData(state.sendBuffer, &count);
     if (sent != OMR_NORMAL)
         return sent;
-    const std::int32_t acknowledge = ReceiveAcknowledge(resyncing);
-    if (acknowledge == OMR_ERR_NAK)
-        state.resync = false;  // refused: no reply follows
+    bool refused = false;
+    const std::int32_t acknowledge = ReceiveAcknowledge(resyncing, deadline, &refused);
+    if (refused)
+        state.resync = false;  // a NAK ends the exchange: no reply follows
     return acknowledge;
 }
 
@@ -216,7 +248,8 @@ int32_t _OMR_ReceiveACKorNAK(void)
 {
     if (!State().Connected())
         return OMR_ERR_NOT_CONNECTED;
-    return ReceiveAcknowledge(false);
+    bool refused = false;
+    return ReceiveAcknowledge(false, Deadline(State().recvTimeoutMs), &refused);
 }
 
 int32_t _OMR_GetResponse(void* /*buffer*/, int32_t* capacity)

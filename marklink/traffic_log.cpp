@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace marklink {
@@ -59,11 +60,18 @@ constexpr std::array<Entry, 256> kEntries = MakeTable();
 
 void AppendLine(const std::string& path, const std::string& line)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // The log holds every mark of every card read (a subject's number, age,
+    // sex and answers), so it is created for its owner only. Whatever else
+    // stands at its name (a link, a pipe that would hold the open, a
+    // device) is left alone and the line dropped.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, kLogFileMode);
     if (fd < 0)
         return;  // the log never disturbs the traffic it records
-    std::string withEnd = line + "\n";
-    [[maybe_unused]] ssize_t written = ::write(fd, withEnd.data(), withEnd.size());
+    struct stat info{};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        std::string withEnd = line + "\n";
+        [[maybe_unused]] ssize_t written = ::write(fd, withEnd.data(), withEnd.size());
+    }
     ::close(fd);
 }
 

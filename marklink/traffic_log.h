@@ -28,6 +28,9 @@ enum class LogKind {
 constexpr std::size_t kLogPrefixLength = 16;
 constexpr std::size_t kLogRenderLimit = 1024 - kLogPrefixLength - 6;  // 1002
 constexpr std::uint32_t kLogElapsedCap = 999999;
+// A new log file is readable and writable by its owner only; one that
+// exists keeps its mode.
+constexpr unsigned kLogFileMode = 0600;
 
 // The rendering of one byte in a log line.
 std::string_view LogEntry(std::uint8_t byte);

@@ -1,6 +1,7 @@
 #pragma once
 // Opening the two kinds of connection, and the byte transfers under the
 // exported _OMR_SendData... and _OMR_ReceiveData... functions.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -37,19 +38,42 @@ int OpenSerialPort(const char* port, std::int32_t baudRate);
 // Gives up the exclusive hold on a serial port before it is closed.
 void ReleaseSerialPort(int fd);
 
+// What a receive learnt about the message besides the bytes it kept.
+struct MessageShape {
+    // Its whole length on the link: USB the bytes one read took (cut at the
+    // capacity), serial 1 or 2 for a bare ACK, NAK or stray byte and the
+    // whole frame (header and CRC included) for a reply frame.
+    std::size_t length = 0;
+    // Serial: a reply frame refused for its CRC (the result is then 1).
+    bool damaged = false;
+    // Serial: a byte that opens no message (neither ACK, NAK nor STX), such
+    // as the rest of a frame that stalled: no acknowledge of any form.
+    bool stray = false;
+};
+
 // One device message within the deadline (the exported receive functions
-// with a deadline instead of a timeout). Over serial *damaged tells a reply
-// frame refused for its CRC apart from a failed read.
-std::int32_t ReceiveUsb(void* buffer, std::int32_t* count, const Deadline& deadline);
-std::int32_t ReceiveSerial(void* buffer, std::int32_t* count, const Deadline& deadline, bool* damaged);
+// with a deadline instead of a timeout). Every loop stops at the deadline
+// whatever keeps arriving.
+std::int32_t ReceiveUsb(void* buffer, std::int32_t* count, const Deadline& deadline, MessageShape* shape);
+std::int32_t ReceiveSerial(void* buffer, std::int32_t* count, const Deadline& deadline, MessageShape* shape);
 
 // Dispatch by connection kind; 2 when nothing is open.
-std::int32_t ReceiveUntil(void* buffer, std::int32_t* count, const Deadline& deadline, bool* damaged);
+std::int32_t ReceiveUntil(void* buffer, std::int32_t* count, const Deadline& deadline, MessageShape* shape);
+
+// The most bytes one exchange throws away, before its command goes out and
+// again while it passes over stale messages awaiting its acknowledge: far
+// more than a link holds of earlier exchanges (a few replies, the longest
+// serial frame 65540 bytes), far less than a link that never stops sending
+// delivers in a moment.
+constexpr std::size_t kDiscardBudget = 256 * 1024;
 
 // Reads and throws away whatever the link holds. With quietMs > 0 it goes
-// on until the link has been silent for quietMs, but never longer than the
-// receive timeout in all. Discarded bytes go to the traffic log as timed
-// note lines when logging is on. Returns the number of bytes discarded.
-std::size_t DiscardPending(int quietMs);
+// on until the link has been silent for quietMs. False when the link did
+// not fall silent: bytes kept coming until the deadline (the default
+// minute when it is unlimited) or past the discard budget; the command is
+// then not sent. A link that hung up or failed counts as silent (the
+// exchange itself will tell). Discarded bytes go to the traffic log as
+// timed note lines when logging is on.
+bool DiscardPending(int quietMs, const Deadline& deadline);
 
 }  // namespace marklink

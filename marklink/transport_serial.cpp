@@ -20,6 +20,7 @@ namespace marklink {
 namespace {
 
 constexpr std::uint8_t kStx = 0x02;
+constexpr std::uint8_t kAck = 0x06;
 constexpr std::uint8_t kNak = 0x15;
 constexpr int kReadSliceMs = 1000;   // longest wait of one read call
 constexpr int kWriteLimitMs = 1000;  // longest time one frame may take to go out
@@ -110,6 +111,10 @@ int32_t ReadExactly(int fd, std::uint8_t* into, std::size_t length, const Deadli
             length -= static_cast<std::size_t>(got);
             if (into != nullptr)
                 into += got;
+            // A frame that keeps trickling in never makes a read come back
+            // empty: the deadline is checked whatever arrives.
+            if (length > 0 && deadline.Passed())
+                return OMR_ERR_TIMEOUT;
             continue;
         }
         if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
@@ -153,9 +158,9 @@ void ReleaseSerialPort(int fd)
     ::ioctl(fd, TIOCNXCL);
 }
 
-std::int32_t ReceiveSerial(void* buffer, std::int32_t* count, const Deadline& deadline, bool* damaged)
+std::int32_t ReceiveSerial(void* buffer, std::int32_t* count, const Deadline& deadline, MessageShape* shape)
 {
-    *damaged = false;
+    *shape = MessageShape{};
     if (buffer == nullptr || count == nullptr || *count <= 0)
         return OMR_ERR_PARAMETER;
     const LibraryState& state = State();
@@ -176,6 +181,7 @@ std::int32_t ReceiveSerial(void* buffer, std::int32_t* count, const Deadline& de
         // inter-byte gap (or until the deadline) is a bare NAK.
         out[0] = kNak;
         *count = 1;
+        shape->length = 1;
         std::uint8_t status = 0;
         result = ReadExactly(fd, &status, 1, deadline, gapMs, &crc);
         if (result == OMR_ERR_TIMEOUT)
@@ -184,6 +190,7 @@ std::int32_t ReceiveSerial(void* buffer, std::int32_t* count, const Deadline& de
             *count = 0;
             return result;
         }
+        shape->length = 2;
         if (capacity > 1) {
             out[1] = status;
             *count = 2;
@@ -193,15 +200,18 @@ std::int32_t ReceiveSerial(void* buffer, std::int32_t* count, const Deadline& de
     if (first != kStx) {
         out[0] = first;  // ACK, or a byte that opens no message
         *count = 1;
+        shape->length = 1;
+        shape->stray = first != kAck;
         return OMR_NORMAL;
     }
 
     // A reply frame: its bytes follow each other without a gap longer than
     // the inter-byte gap, or the frame counts as incomplete.
-    std::uint8_t length[2];
+    std::uint8_t length[2] = {};
     result = ReadExactly(fd, length, 2, deadline, gapMs, &crc);
     const std::size_t replyLength = (static_cast<std::size_t>(length[0]) << 8) | length[1];
     const std::size_t kept = std::min(replyLength, capacity);
+    shape->length = kSerialHeaderSize + replyLength + kCrcSize;
     if (result == OMR_NORMAL)
         result = ReadExactly(fd, out, kept, deadline, gapMs, &crc);
     if (result == OMR_NORMAL)
@@ -217,7 +227,7 @@ std::int32_t ReceiveSerial(void* buffer, std::int32_t* count, const Deadline& de
     const std::uint16_t expected = static_cast<std::uint16_t>((sent[0] << 8) | sent[1]);
     if (Crc16Finish(crc) != expected) {
         *count = 0;
-        *damaged = true;
+        shape->damaged = true;
         return OMR_ERR_UNSUCCESSFUL;
     }
     *count = static_cast<std::int32_t>(kept);
@@ -256,8 +266,8 @@ int32_t _OMR_SendDataSerial(const void* buffer, int32_t* count, int32_t /*timeou
 
 int32_t _OMR_ReceiveDataSerial(void* buffer, int32_t* count, int32_t timeoutMs)
 {
-    bool damaged = false;
-    return ReceiveSerial(buffer, count, Deadline(timeoutMs), &damaged);
+    MessageShape shape;
+    return ReceiveSerial(buffer, count, Deadline(timeoutMs), &shape);
 }
 
 }  // extern "C"

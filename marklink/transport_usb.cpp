@@ -40,18 +40,19 @@ int OpenUsbNode(const char* path)
     if (std::strlen(path) >= sizeof address.sun_path)
         return -1;
     std::strcpy(address.sun_path, path);
-    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    // Non-blocking from the start: a socket whose owner accepts no more
+    // connections refuses at once instead of holding the open.
+    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
         return -1;
     }
     return fd;
 }
 
-std::int32_t ReceiveUsb(void* buffer, std::int32_t* count, const Deadline& deadline)
+std::int32_t ReceiveUsb(void* buffer, std::int32_t* count, const Deadline& deadline, MessageShape* shape)
 {
     if (buffer == nullptr || count == nullptr || *count <= 0)
         return OMR_ERR_PARAMETER;
@@ -80,6 +81,7 @@ std::int32_t ReceiveUsb(void* buffer, std::int32_t* count, const Deadline& deadl
             break;
     }
     *count = received > 0 ? static_cast<std::int32_t>(received) : 0;
+    shape->length = static_cast<std::size_t>(*count);
     if (state.Logging())
         state.log.Write(LogKind::kReceived, buffer, static_cast<std::size_t>(*count));
     return result;
@@ -124,7 +126,8 @@ int32_t _OMR_SendDataUSB(const void* buffer, int32_t* count, int32_t timeoutMs)
 
 int32_t _OMR_ReceiveDataUSB(void* buffer, int32_t* count, int32_t timeoutMs)
 {
-    return ReceiveUsb(buffer, count, Deadline(timeoutMs));
+    MessageShape shape;
+    return ReceiveUsb(buffer, count, Deadline(timeoutMs), &shape);
 }
 
 }  // extern "C"

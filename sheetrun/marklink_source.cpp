@@ -13,6 +13,14 @@ namespace {
 
 constexpr int32_t kSheetEmpty = 0x40110000;
 
+// A step's limit for each wait on the reader: for its answers, and over USB
+// for taking the command (the library's default is a minute for either).
+void SetStepTimeout(int milliseconds)
+{
+    OMR_SetRecvTimeOut(milliseconds);
+    OMR_SetSendTimeOut(milliseconds);
+}
+
 }  // namespace
 
 bool MarklinkSource::Open(ReadingUi& ui)
@@ -21,7 +29,7 @@ bool MarklinkSource::Open(ReadingUi& ui)
         ui.ShowMessage(messages::CannotOpenReader());
         return false;
     }
-    OMR_SetRecvTimeOut(timeouts_.setupMs);
+    SetStepTimeout(timeouts_.setupMs);
     OMR_MoveHopper(1);
     if (OMR_SetReadingMethod(3, 0) == 0) {
         ui.ShowMessage(StepFailed(messages::ReadingMethodRefused()));
@@ -51,7 +59,7 @@ std::string MarklinkSource::StepFailed(const std::string& stepMessage) const
 CardSource::Feed MarklinkSource::Next(int cardCount, SourcedCard& card, RunEnd& end, ReadingUi& ui)
 {
     std::vector<unsigned char> buffer(kMarkBufferBytes, 0);
-    OMR_SetRecvTimeOut(timeouts_.feedMs);
+    SetStepTimeout(timeouts_.feedMs);
     OMR_FeedSheet();
     const int32_t fed = OMR_GetLastError();
     if (fed != 0) {
@@ -65,7 +73,7 @@ CardSource::Feed MarklinkSource::Next(int cardCount, SourcedCard& card, RunEnd& 
         }
         return Feed::kEnded;
     }
-    OMR_SetRecvTimeOut(timeouts_.marksMs);
+    SetStepTimeout(timeouts_.marksMs);
     OmrMarkInfo info{0, kInfoRows, kInfoColumns};
     // Over a serial line the library queries the reader only for a call
     // without an info record; the call with the record then copies the
@@ -84,7 +92,7 @@ CardSource::Feed MarklinkSource::Next(int cardCount, SourcedCard& card, RunEnd& 
 
 void MarklinkSource::Stop(bool returnHopper)
 {
-    OMR_SetRecvTimeOut(timeouts_.setupMs);
+    SetStepTimeout(timeouts_.setupMs);
     if (returnHopper)
         OMR_MoveHopper(0);
     OMR_CloseDevice();

@@ -21,6 +21,11 @@ constexpr char kNakByte = 0x15;
 constexpr char kBadFrameStatus = '4';     // NAK status for a frame whose CRC is wrong
 constexpr int kFrameCompletionMs = 100;   // how long a partial serial frame may stall
 constexpr std::size_t kMaxMessage = 65536;
+constexpr std::size_t kFloodChunk = 4096;     // serial: the least a flood writes at once
+constexpr int kFloodBurst = 64;               // most copies a flood sends per wake-up
+// Bytes on the wake-up pipe of the emulator's thread.
+constexpr char kWakeToStop = 0;
+constexpr char kWakeToLook = 1;           // something changed: look again
 
 [[noreturn]] void Fail(const char* what)
 {
@@ -136,6 +141,14 @@ void Fault::ApplyTo(Response& response) const
     case Kind::kTruncated:
         response.truncateAt = at;
         break;
+    case Kind::kFlood:
+    case Kind::kFloodReply:
+        response.leading.clear();
+        response.acknowledge.clear();
+        response.reply.reset();
+        response.flood = bytes;
+        response.floodFramed = kind == Kind::kFloodReply;
+        break;
     }
 }
 
@@ -206,7 +219,7 @@ ReaderEmulator::ReaderEmulator(Link link, std::string path, int listenFd, int ma
 
 ReaderEmulator::~ReaderEmulator()
 {
-    const char stop = 0;
+    const char stop = kWakeToStop;
     [[maybe_unused]] ssize_t written = ::write(wakeWrite_, &stop, 1);
     thread_.join();
     ::close(wakeRead_);
@@ -244,6 +257,13 @@ void ReaderEmulator::Misbehave(Fault fault)
 {
     std::lock_guard lock(mutex_);
     faults_.push_back(std::move(fault));
+}
+
+void ReaderEmulator::StopFlooding()
+{
+    flooding_ = false;
+    const char look = kWakeToLook;
+    [[maybe_unused]] ssize_t written = ::write(wakeWrite_, &look, 1);
 }
 
 void ReaderEmulator::SetLinePacing(bool paced)
@@ -286,9 +306,12 @@ Response ReaderEmulator::Answer(const std::string& command)
     Handler handler;
     std::optional<Fault> fault;
     std::function<void(const std::string&)> observer;
+    bool flooding = false;
     {
         std::lock_guard lock(mutex_);
         commands_.push_back(command);
+        observer = observer_;
+        flooding = flooding_;
         context.pair0 = pair0_;
         context.pair1 = pair1_;
         std::size_t longest = 0;
@@ -300,14 +323,19 @@ Response ReaderEmulator::Answer(const std::string& command)
         }
         if (auto found = handlers_.find(command.substr(0, 2)); found != handlers_.end())
             handler = found->second;
-        observer = observer_;
-        if (!faults_.empty()) {
+        if (!flooding && !faults_.empty()) {
             fault = faults_.front();
             faults_.pop_front();
         }
     }
     if (observer)
         observer(command);
+    if (flooding) {
+        // A flooding reader takes commands but answers none.
+        Response silence;
+        silence.acknowledge.clear();
+        return silence;
+    }
     // The handler runs without the lock, so it may call back into the emulator.
     Response response = handler ? handler(command, context) : context.Answer(command, context.payload);
     if (fault)
@@ -319,22 +347,36 @@ void ReaderEmulator::Run()
 {
     int client = -1;
     for (;;) {
+        const bool flooding = flooding_;
         pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {-1, POLLIN, 0}};
         int timeoutMs = -1;
         if (link_ == Link::kSocket) {
             fds[1].fd = client >= 0 ? client : listenFd_;
+            if (flooding && client >= 0)
+                fds[1].events |= POLLOUT;
         } else {
             fds[1].fd = masterFd_;
+            if (flooding)
+                fds[1].events |= POLLOUT;
             if (!serialInput_.empty())
                 timeoutMs = kFrameCompletionMs;
         }
         const int ready = ::poll(fds, 2, timeoutMs);
         if (ready < 0 && errno != EINTR)
             break;
-        if ((fds[0].revents & POLLIN) != 0)
-            break;
+        if ((fds[0].revents & POLLIN) != 0) {
+            char wake = kWakeToStop;
+            if (::read(wakeRead_, &wake, 1) != 1 || wake == kWakeToStop)
+                break;
+            continue;
+        }
+        const bool readable = (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+        const bool writable = (fds[1].revents & POLLOUT) != 0;
         if (link_ == Link::kPseudoTerminal) {
-            ServeSerialBytes();
+            if (readable || ready == 0)
+                ServeSerialBytes();  // bytes of a command, or a frame that stalled
+            if (flooding && writable)
+                FloodSerial();
             continue;
         }
         if (fds[1].revents == 0)
@@ -343,8 +385,14 @@ void ReaderEmulator::Run()
             client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
             continue;
         }
+        if (flooding && writable)
+            FloodSocket(client);
+        if (!readable)
+            continue;
         char message[kMaxMessage];
-        const ssize_t received = ::recv(client, message, sizeof message, 0);
+        const ssize_t received = ::recv(client, message, sizeof message, MSG_DONTWAIT);
+        if (received < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
         if (received <= 0) {
             ::close(client);  // the library closed the device
             client = -1;
@@ -356,8 +404,45 @@ void ReaderEmulator::Run()
         ::close(client);
 }
 
+void ReaderEmulator::StartFlood(const Response& response)
+{
+    if (!response.flood || response.flood->empty())
+        return;
+    floodBytes_ = *response.flood;
+    if (link_ == Link::kPseudoTerminal) {
+        if (response.floodFramed)
+            floodBytes_ = Frame(floodBytes_, floodBytes_.size());
+        // Copies back to back, so that one write fills much of the line.
+        const std::string copy = floodBytes_;
+        while (floodBytes_.size() < kFloodChunk)
+            floodBytes_ += copy;
+    }
+    floodSent_ = 0;
+    flooding_ = true;
+}
+
+void ReaderEmulator::FloodSocket(int client)
+{
+    for (int i = 0; i < kFloodBurst; ++i) {
+        if (::send(client, floodBytes_.data(), floodBytes_.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0)
+            return;
+    }
+}
+
+void ReaderEmulator::FloodSerial()
+{
+    // The stream goes on where the last write stopped, so frames stay whole.
+    for (int i = 0; i < kFloodBurst; ++i) {
+        const ssize_t written = ::write(masterFd_, floodBytes_.data() + floodSent_, floodBytes_.size() - floodSent_);
+        if (written <= 0)
+            return;
+        floodSent_ = (floodSent_ + static_cast<std::size_t>(written)) % floodBytes_.size();
+    }
+}
+
 void ReaderEmulator::SendSocket(int client, const Response& response)
 {
+    StartFlood(response);
     const auto message = [client](const std::string& bytes) { ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL); };
     if (!response.leading.empty())
         message(response.leading);
@@ -426,6 +511,7 @@ void ReaderEmulator::ServeSerialBytes()
 
 void ReaderEmulator::SendSerial(const Response& response)
 {
+    StartFlood(response);
     const std::string ahead = response.leading + response.acknowledge;
     if (!ahead.empty())
         WriteAll(masterFd_, ahead.data(), ahead.size());

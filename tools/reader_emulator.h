@@ -16,6 +16,7 @@
 // from the payload set for the longest matching command prefix (default
 // empty). Faults queued with Misbehave() spoil the answers of the next
 // commands, one fault per command.
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -45,6 +46,12 @@ struct Response {
     // Only the first truncateAt bytes of the reply (serial: of its frame)
     // are sent; 0: all of it.
     std::size_t truncateAt = 0;
+    // From now on the reader sends these bytes again and again, as fast as
+    // the link takes them, and answers no command (USB: each copy one
+    // message; serial: one copy after another, framed like a reply when
+    // floodFramed).
+    std::optional<std::string> flood;
+    bool floodFramed = false;
 };
 
 // What a handler is given besides the command text.
@@ -74,6 +81,8 @@ struct Fault {
         kSplit,           // the reply in two pieces, cut at `at`, `pauseMs` apart
         kGarbage,         // these bytes ahead of the acknowledge
         kTruncated,       // only the first `at` bytes of the reply (serial: frame)
+        kFlood,           // no answer; these bytes over and over from now on
+        kFloodReply,      // no answer; this reply (serial: its frame) over and over
     };
     Kind kind;
     std::string bytes;
@@ -92,6 +101,11 @@ struct Fault {
     static Fault Split(std::size_t at, int pauseMs) { return {Kind::kSplit, {}, at, pauseMs}; }
     static Fault Garbage(std::string bytes) { return {Kind::kGarbage, std::move(bytes)}; }
     static Fault Truncated(std::size_t at) { return {Kind::kTruncated, {}, at}; }
+    // A reader that never stops sending (a device in a loop, a line full of
+    // noise): it answers this command with nothing but `bytes`, over and
+    // over, and every later command too, until StopFlooding().
+    static Fault Flood(std::string bytes) { return {Kind::kFlood, std::move(bytes)}; }
+    static Fault FloodReply(std::string reply) { return {Kind::kFloodReply, std::move(reply)}; }
 
     void ApplyTo(Response& response) const;
 };
@@ -117,6 +131,8 @@ public:
     // A handler for every command with this two-letter code.
     void SetHandler(std::string code, Handler handler);
     void Misbehave(Fault fault);
+    // Ends a flood: the reader falls silent and answers the next command.
+    void StopFlooding();
 
     // Serial: deliver reply bytes no faster than the line's baud rate allows
     // (10 bit times per byte at the rate the library set on the port).
@@ -143,6 +159,9 @@ private:
     void SendSocket(int client, const Response& response);
     void SendSerial(const Response& response);
     void WritePaced(const std::string& bytes);
+    void StartFlood(const Response& response);
+    void FloodSocket(int client);
+    void FloodSerial();
 
     const Link link_;
     const std::string path_;
@@ -152,6 +171,12 @@ private:
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     std::string serialInput_;  // bytes of a serial frame received so far
+    // The flood: set by the emulator's thread, cleared by StopFlooding().
+    // What it sends (USB: one message; serial: copies back to back) and,
+    // over serial, how much of it went out so far; the emulator's thread only.
+    std::atomic<bool> flooding_{false};
+    std::string floodBytes_;
+    std::size_t floodSent_ = 0;
 
     mutable std::mutex mutex_;
     std::string pair0_ = "@@";

@@ -13,6 +13,9 @@
 //   --payload PREFIX=TEXT   payload of the replies to commands starting
 //                           with PREFIX (repeatable)
 //   --paced                 serial: replies at the line's baud rate
+//   --flood REPLY           a reader that never stops sending: the first
+//                           command is answered with REPLY (serial: its
+//                           frame) over and over, without end
 //   --verbose               print every command received
 //   --deck FILE             mark sheets fed by "SF" and read by "MD0"
 //                           (repeatable; files are fed in order); see
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +37,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: reader-emulator (--socket PATH | --pty) [--status P0P1] "
-                 "[--payload PREFIX=TEXT]... [--deck FILE]... [--paced] [--verbose]\n"
+                 "[--payload PREFIX=TEXT]... [--deck FILE]... [--paced] [--flood REPLY] [--verbose]\n"
                  "       reader-emulator --help\n");
     return 2;
 }
@@ -51,6 +55,8 @@ int Help()
         "  --payload PREFIX=TEXT  payload of replies to commands starting with PREFIX\n"
         "  --deck FILE            a deck of mark sheets (repeatable, fed in order)\n"
         "  --paced                serial: replies at the line's baud rate\n"
+        "  --flood REPLY          never stop sending: answer the first command with\n"
+        "                         REPLY (serial: its frame) over and over\n"
         "  --verbose              print every command received\n"
         "\n"
         "Deck files:\n"
@@ -73,6 +79,7 @@ int main(int argc, char** argv)
     bool pty = false;
     bool paced = false;
     bool verbose = false;
+    std::optional<std::string> flood;
     std::string status;
     std::vector<std::pair<std::string, std::string>> payloads;
     std::vector<std::string> decks;
@@ -93,6 +100,8 @@ int main(int argc, char** argv)
             decks.push_back(argv[++i]);
         } else if (arg == "--help") {
             return Help();
+        } else if (arg == "--flood" && hasValue && *argv[i + 1] != 0) {
+            flood = argv[++i];
         } else if (arg == "--paced") {
             paced = true;
         } else if (arg == "--verbose") {
@@ -126,6 +135,8 @@ int main(int argc, char** argv)
         if (!decks.empty())
             emulator::SheetDeck::Install(*reader, std::move(deck));
         reader->SetLinePacing(paced);
+        if (flood)
+            reader->Misbehave(emulator::Fault::FloodReply(*flood));
         if (verbose) {
             reader->OnCommand([](const std::string& command) {
                 std::printf("< %s\n", command.c_str());

@@ -2,7 +2,11 @@
 // files that cannot be sent whole refused before anything goes out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -110,13 +114,38 @@ TEST_P(FirmwareTest, RefusedLineStopsTheUpdate)
     EXPECT_TRUE(ProgressCalls().empty());
 }
 
-TEST_P(FirmwareTest, MissingFileLeavesTheLastErrorAlone)
+// Paths that hold no firmware file fail as file errors: 0, the last error
+// as it was, nothing sent, and nothing read without end or waited on.
+TEST_P(FirmwareTest, FilesThatCannotBeReadLeaveTheLastErrorAlone)
 {
+    const std::string pipe = dir_ / "pipe.mot";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string large = dir_ / "large.mot";
+    std::filesystem::resize_file(WriteFile("S0\n"), 64 * 1024 * 1024 + 1);  // sparse
+    std::filesystem::rename(dir_ / "firmware.mot", large);
+    struct Case {
+        const char* name;
+        std::optional<std::string> path;
+    };
+    const Case cases[] = {
+        {"missing file", dir_ / "absent.mot"},
+        {"no path", std::nullopt},
+        {"directory", dir_.path()},
+        {"endless device", "/dev/zero"},
+        {"pipe without a writer", pipe},
+        {"file over 64 MiB", large},
+    };
     Reader().Misbehave(emulator::Fault::Nak('5'));
     EXPECT_EQ(OMR_PrepareForDownload(1), 0);
-    EXPECT_EQ(OMR_UpdateFirmware((dir_ / "absent.mot").c_str(), RecordProgress), 0);
-    EXPECT_EQ(OMR_UpdateFirmware(nullptr, RecordProgress), 0);
-    EXPECT_EQ(OMR_GetLastError(), OMR_ERR_NAK);
+    Reader().ClearCommands();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Watchdog guard(c.name);
+        EXPECT_EQ(OMR_UpdateFirmware(c.path ? c.path->c_str() : nullptr, RecordProgress), 0);
+        EXPECT_EQ(OMR_GetLastError(), OMR_ERR_NAK);
+    }
+    EXPECT_TRUE(Reader().Commands().empty());
+    EXPECT_TRUE(ProgressCalls().empty());
 }
 
 TEST_P(FirmwareTest, WritingToFlashClosesAUsbConnection)

@@ -1,6 +1,7 @@
 // Faulty answers on both links through the C interface: each gives its
 // result without waiting longer than it must, and the call after it gets
-// its own reply, never the leftovers of the faulted one.
+// its own reply, never the leftovers of the faulted one. A link that never
+// stops sending ends every call within its time limit.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -57,6 +58,9 @@ TEST_P(LinkFaultTest, EveryFaultGivesItsResultAndTheNextCallItsOwnReply)
         Outcome usb;
         Outcome serial;
         std::optional<int32_t> fixedAnswer = std::nullopt;
+        // The reader never stops sending: a second call while it floods
+        // fails the same way, and the reader is then stopped.
+        bool floods = false;
     };
     const Case cases[] = {
         {"late reply", Fault::Late(kLateMs), Failure(OMR_ERR_TIMEOUT), Failure(OMR_ERR_TIMEOUT)},
@@ -75,10 +79,16 @@ TEST_P(LinkFaultTest, EveryFaultGivesItsResultAndTheNextCallItsOwnReply)
         {"reply frame with a wrong CRC", Fault::BadCrc(), kOwn, Failure(OMR_ERR_UNSUCCESSFUL)},
         {"bare NAK", Fault::OneByteNak(), Failure(OMR_ERR_UNSUCCESSFUL), Failure(OMR_ERR_UNSUCCESSFUL)},
         {"NAK with its status", Fault::Nak('3'), Failure(OMR_ERR_NAK), Failure(OMR_ERR_NAK)},
+        // The first message after the command is not an acknowledge (1);
+        // from then on the link never falls silent, so the next command is
+        // never sent (1), however much arrives and however fast.
+        {"reader sending one reply over and over", Fault::FloodReply("TS@@@@00001"), Failure(OMR_ERR_UNSUCCESSFUL), Failure(OMR_ERR_UNSUCCESSFUL), std::nullopt, true},
+        {"line full of noise", Fault::Flood(std::string(64, '\0')), Failure(OMR_ERR_UNSUCCESSFUL), Failure(OMR_ERR_UNSUCCESSFUL), std::nullopt, true},
     };
     CountingReader reader(Reader());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const Watchdog guard(c.name);
         const Outcome expected = usb ? c.usb : c.serial;
         Reader().Misbehave(c.fault);
         const int32_t faulted = OMR_GetFeedSpeed();
@@ -87,6 +97,11 @@ TEST_P(LinkFaultTest, EveryFaultGivesItsResultAndTheNextCallItsOwnReply)
             EXPECT_EQ(faulted, -1);
         else
             EXPECT_EQ(faulted, c.fixedAnswer.value_or(reader.Answered()));
+        if (c.floods) {
+            EXPECT_EQ(OMR_GetFeedSpeed(), -1);
+            EXPECT_EQ(OMR_GetLastError(), OMR_ERR_UNSUCCESSFUL);
+            Reader().StopFlooding();
+        }
 
         const int32_t next = OMR_GetFeedSpeed();
         EXPECT_EQ(OMR_GetLastError(), OMR_NORMAL);
@@ -108,6 +123,42 @@ TEST_P(LinkFaultTest, ReplyLeftUnreadIsNotTakenForTheNextOne)
     ASSERT_EQ(_OMR_SendCommand("TS"), OMR_NORMAL);  // its reply is never read
     EXPECT_EQ(OMR_GetFeedSpeed(), 2);
     EXPECT_EQ(OMR_GetLastError(), OMR_NORMAL);
+}
+
+// A device node that delivers bytes without end (or a USB path pointed at
+// such a device by mistake) gets no command: every call gives 1 within its
+// time limit, also when waits are unlimited, where the amount thrown away
+// ends the call.
+TEST(FloodingNodeTest, CallsGiveOneInsteadOfReadingForEver)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        int32_t receiveTimeoutMs;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero", kTestReceiveTimeoutMs},
+        {"/dev/zero, waits unlimited", "/dev/zero", -1},
+        {"/dev/urandom", "/dev/urandom", kTestReceiveTimeoutMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::setenv("MARKLINK_USB_PATH", c.path, 1);
+        ASSERT_EQ(OMR_OpenDeviceUSB(), 0);
+        OMR_SetRecvTimeOut(c.receiveTimeoutMs);
+        {
+            const Watchdog guard(c.name);
+            // The first exchange on a fresh link and the next one after it
+            // failed take different ways through the library.
+            for (int call = 0; call < 2; ++call) {
+                EXPECT_EQ(OMR_GetFeedSpeed(), -1);
+                EXPECT_EQ(OMR_GetLastError(), OMR_ERR_UNSUCCESSFUL);
+            }
+            EXPECT_EQ(OMR_SetReadingMethod(3, 0), 0);
+            EXPECT_EQ(OMR_GetLastError(), OMR_ERR_UNSUCCESSFUL);
+        }
+        EXPECT_EQ(OMR_CloseDevice(), 0);
+    }
 }
 
 // Over serial a NAK is delimited by the inter-byte gap: without its status

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -124,6 +128,51 @@ TEST_F(TrafficLogTest, DiscardedLeftoversAreLoggedAsNotes)
     std::string joined = notes;
     std::erase(joined, '|');
     EXPECT_NE(joined.find("[ACK][STX][NUL][VT]TS@@@@01234"), std::string::npos) << notes;
+}
+
+// The log holds every mark of every card (number, age, sex, answers): a
+// new file is its owner's only, and what else stands at its name (a link,
+// a pipe) is never written nor waited on.
+TEST_F(TrafficLogTest, NewLogIsPrivateAndOnlyARegularFileIsWritten)
+{
+    const mode_t previousMask = ::umask(0);  // the library's own mode, undiminished
+    OMR_SetLogMode(1);
+    {
+        ReaderSession session(Link::kUsb);
+        ASSERT_TRUE(session.Opened());
+        EXPECT_EQ(OMR_GetStatus(), 0);
+    }
+    ::umask(previousMask);
+    struct stat info{};
+    ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    TempDir dir;
+    const std::string target = dir / "target";
+    { std::ofstream(target) << ""; }
+    struct Case {
+        const char* name;
+        std::function<void()> place;
+    };
+    const Case cases[] = {
+        {"symbolic link", [&] { ASSERT_EQ(::symlink(target.c_str(), path_.c_str()), 0); }},
+        {"pipe without a reader", [&] { ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(path_.c_str());
+        c.place();
+        {
+            const Watchdog guard(c.name);
+            OMR_SetLogMode(1);
+            ReaderSession session(Link::kUsb);
+            ASSERT_TRUE(session.Opened());
+            EXPECT_EQ(OMR_GetStatus(), 0);
+        }
+        ASSERT_EQ(::lstat(path_.c_str(), &info), 0);
+        EXPECT_FALSE(S_ISREG(info.st_mode));  // left as it was
+        EXPECT_EQ(std::filesystem::file_size(target), 0u);
+    }
 }
 
 TEST_F(TrafficLogTest, NothingIsLoggedWhenOffOrOverSerial)

@@ -6,8 +6,10 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <stdlib.h>
+#include <string>
 #include <unistd.h>
 
 #include "reader_session.h"
@@ -76,26 +78,54 @@ TEST_P(ProtocolTest, NakKeepsItsStatusByte)
 
 // Acknowledges of the wrong form. Over USB each device message arrives as
 // one read, so a lone 0x15 or an ACK with a trailing byte is seen as such.
-TEST(UsbAcknowledgeTest, MalformedAcknowledgesGiveOne)
+// A message of at most two bytes is the acknowledge of the command just
+// sent, judged at once however the exchange before it ended; only a longer
+// message can be a stale reply, and only after an exchange that did not
+// end cleanly (a NAK, bare or not, ends its exchange cleanly).
+TEST(UsbAcknowledgeTest, MalformedAcknowledgesGiveOneAtOnceAfterAnyExchange)
 {
+    struct Before {
+        const char* name;
+        std::optional<Fault> fault;  // of the exchange before
+        int32_t result;              // of that exchange
+        bool clean;                  // it ended cleanly
+    };
+    const Before befores[] = {
+        {"on a clean link", std::nullopt, OMR_NORMAL, true},
+        {"after a bare NAK", Fault::OneByteNak(), OMR_ERR_UNSUCCESSFUL, true},
+        {"after a NAK with its status", Fault::Nak('2'), OMR_ERR_NAK, true},
+        // Four bytes: the echo matches, but the reply may go on.
+        {"after a cut reply", Fault::Truncated(4), OMR_NORMAL, false},
+        {"after a wrong echo", Fault::WrongEcho("XX"), OMR_ERR_UNSUCCESSFUL, false},
+    };
     struct Case {
         const char* name;
         Fault fault;
-        int32_t expected;
+        int32_t afterClean;
+        int32_t afterUnclean;
     };
     const Case cases[] = {
-        {"one-byte NAK", Fault::OneByteNak(), OMR_ERR_UNSUCCESSFUL},
-        {"06 00", Fault::Acknowledge(std::string("\x06\x00", 2)), OMR_ERR_UNSUCCESSFUL},
-        {"foreign byte", Fault::Acknowledge("A"), OMR_ERR_UNSUCCESSFUL},
-        {"NAK with status", Fault::Nak('9'), OMR_ERR_NAK},
+        {"one-byte NAK", Fault::OneByteNak(), OMR_ERR_UNSUCCESSFUL, OMR_ERR_UNSUCCESSFUL},
+        {"06 00", Fault::Acknowledge(std::string("\x06\x00", 2)), OMR_ERR_UNSUCCESSFUL, OMR_ERR_UNSUCCESSFUL},
+        {"foreign byte", Fault::Acknowledge("A"), OMR_ERR_UNSUCCESSFUL, OMR_ERR_UNSUCCESSFUL},
+        {"NAK with status", Fault::Nak('9'), OMR_ERR_NAK, OMR_ERR_NAK},
+        // Six bytes ahead of the ACK and the reply: not an acknowledge on a
+        // clean link, a stale reply passed over after an unclean exchange.
+        {"reply-long message ahead of the ACK", Fault::Garbage("XX@@@@"), OMR_ERR_UNSUCCESSFUL, OMR_NORMAL},
     };
     ReaderSession session(Link::kUsb);
     ASSERT_TRUE(session.Opened());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        session.Reader().Misbehave(c.fault);
-        EXPECT_EQ(_OMR_SendCommandAndGetResponse("ST"), c.expected);
-        EXPECT_EQ(_OMR_SendCommandAndGetResponse("ST"), 0);
+    for (const Before& before : befores) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + before.name);
+            if (before.fault) {
+                session.Reader().Misbehave(*before.fault);
+                EXPECT_EQ(_OMR_SendCommandAndGetResponse("ST"), before.result);
+            }
+            session.Reader().Misbehave(c.fault);
+            EXPECT_EQ(_OMR_SendCommandAndGetResponse("ST"), before.clean ? c.afterClean : c.afterUnclean);
+            EXPECT_EQ(_OMR_SendCommandAndGetResponse("ST"), 0);
+        }
     }
 }
 

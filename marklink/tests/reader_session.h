@@ -4,10 +4,15 @@
 // pseudo-terminal (serial).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "common/testing/temp_dir.h"
 #include "marklink.h"
@@ -32,6 +37,44 @@ inline void UseUsbNodesIn(const TempDir& dir)
 
 // Short enough to keep timeout tests quick, long enough for a loaded machine.
 constexpr int kTestReceiveTimeoutMs = 1000;
+
+// Ends the test program when what it guards has not finished within the
+// limit (far beyond any time limit it should keep): a call that never
+// returns fails with its name instead of hanging the run.
+class Watchdog {
+public:
+    explicit Watchdog(std::string what, std::chrono::seconds limit = std::chrono::seconds(30))
+        : what_(std::move(what)), thread_([this, limit] { Watch(limit); })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        finished_.notify_one();
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    void Watch(std::chrono::seconds limit)
+    {
+        std::unique_lock lock(mutex_);
+        if (finished_.wait_for(lock, limit, [this] { return done_; }))
+            return;
+        std::fprintf(stderr, "still running after %lld s: %s\n", static_cast<long long>(limit.count()), what_.c_str());
+        std::abort();
+    }
+
+    std::string what_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    bool done_ = false;
+    std::thread thread_;
+};
 
 // An emulated reader with the library connected to it.
 class ReaderSession {
