@@ -82,12 +82,14 @@ public:
 };
 
 // Exit status of an unattended run: 0 end of the stack; 1 card rejected
-// (also the immediate ends) or a file not written; 2 reader not opened or
-// not set up; 3 the reader failed during the run (jam, double feed, no
-// marks). A run that reached the end of the stack but left a card without
-// its report (a varenta that failed or could not be started) or a page
-// unwritten (not a card, or uncertain cells nobody decided) ends with 1;
-// the other statuses tell how the run stopped and stay as they are.
+// (also the immediate ends), a file not written or the working directory
+// held by another run; 2 reader not opened or not set up; 3 the reader
+// failed during the run (jam, double feed, no marks). A run that reached
+// the end of the stack but left a card without its report (a varenta that
+// failed or could not be started), a page unwritten (not a card, uncertain
+// cells nobody decided, a number that holds another subject's files), a
+// name file ignored, or that met a card of an interrupted earlier run ends
+// with 1; the other statuses tell how the run stopped and stay as they are.
 int ExitStatus(RunEnd end, int failedReports = 0);
 
 class ReadingRun {
