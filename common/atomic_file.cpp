@@ -227,6 +227,10 @@ StagedFile::StagedFile(std::string path, NewFileAccess access, Staging staging)
             throw IoError(IoOperation::kCreate, path_, EACCES);
         keepOld_ = true;
         oldMode_ = st.st_mode & 07777;
+        // A subject's data never stays readable by others, whatever the
+        // old file (or a link's target) allowed.
+        if (access == NewFileAccess::kOwnerOnly)
+            oldMode_ &= ~static_cast<unsigned>(S_IRWXO);
         oldUid_ = st.st_uid;
         oldGid_ = st.st_gid;
     } else if (errno != ENOENT) {

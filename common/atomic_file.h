@@ -24,7 +24,9 @@
 //   pass over the directory: about 2 ms for 6000 entries).
 // - The new file takes the old file's permission bits, and its owner and
 //   group where the user may set them; a file that did not exist gets the
-//   NewFileAccess of the call.
+//   NewFileAccess of the call. A kOwnerOnly file (a subject's data) drops
+//   the old file's bits for others, so it is never left readable by others
+//   (a shared data directory, a planted link to a world-readable file).
 // - Every IoError names the path the caller gave, never a hidden file.
 #include <string>
 #include <string_view>
@@ -34,7 +36,7 @@ namespace common {
 
 // Who may read and write a file that the system creates.
 enum class NewFileAccess {
-    kOwnerOnly,  // 0600: every file that holds a subject's data
+    kOwnerOnly,  // 0600: every file that holds a subject's data; a replaced one loses its "others" bits
     kShared,     // 0666 less the umask: settings and generated data files
 };
 

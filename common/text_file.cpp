@@ -81,6 +81,22 @@ mode_t creationMode(NewFileAccess access)
 {
     return access == NewFileAccess::kOwnerOnly ? 0600 : 0666;
 }
+
+// A regular file that existed before, opened for a subject's data, loses
+// the bits for others (as a replaced file does, see atomic_file.h); one
+// whose mode cannot be changed (another user's) is not written to.
+void keepPrivate(int fd, const std::string& path, NewFileAccess access)
+{
+    struct stat st {};
+    if (access != NewFileAccess::kOwnerOnly || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_mode & S_IRWXO) == 0)
+        return;
+    if (::fchmod(fd, st.st_mode & 07770) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw IoError(IoOperation::kCreate, path, error);
+    }
+}
 }  // namespace
 
 void CreateEmptyFile(const std::string& path, NewFileAccess access)
@@ -88,6 +104,7 @@ void CreateEmptyFile(const std::string& path, NewFileAccess access)
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, creationMode(access));
     if (fd < 0)
         throw IoError(IoOperation::kCreate, path, errno);
+    keepPrivate(fd, path, access);
     if (::close(fd) != 0)
         throw IoError(IoOperation::kClose, path, errno);
 }
@@ -152,6 +169,7 @@ void OutputFile::Open(const std::string& path, NewFileAccess access)
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, creationMode(access));
     if (fd < 0)
         throw IoError(IoOperation::kCreate, path, errno);
+    keepPrivate(fd, path, access);
     fd_ = fd;
     path_ = path;
     buffer_.clear();

@@ -32,7 +32,8 @@ std::vector<std::string> SplitLines(std::string_view text);
 // The first line of a text (empty for an empty text).
 std::string FirstLine(std::string_view text);
 
-// Creates path empty (or truncates it; an existing file keeps its mode).
+// Creates path empty (or truncates it; an existing file keeps its mode,
+// less the bits for others with kOwnerOnly). OutputFile::Open likewise.
 void CreateEmptyFile(const std::string& path,
                      NewFileAccess access = NewFileAccess::kOwnerOnly);
 

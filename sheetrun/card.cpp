@@ -1,9 +1,11 @@
 #include "card.h"
 
 #include "common/errors.h"
+#include "common/text_file.h"
 #include "messages.h"
 #include "varenta/core/subject_files.h"
 
+#include <optional>
 #include <vector>
 
 namespace sheetrun {
@@ -149,12 +151,38 @@ void WriteCardAnswers(const varenta::RunState& state)
     varenta::WriteAnswerFile(state, varenta::kItemCount);
 }
 
-void WriteCardRemarks(varenta::RunState& state)
+bool WriteCardRemarks(varenta::RunState& state)
 {
     state.Remarks.Fill(std::string());
-    state.Remarks[1] = varenta::ReadNameFile(state.BasePath);
+    const std::optional<std::string> name = varenta::ReadNameFile(state.BasePath);
+    state.Remarks[1] = name.value_or(std::string());
     state.Remarks[2] = std::to_string(state.Age);
     varenta::WriteRemarksFile(state);
+    return name.has_value();
+}
+
+ExistingSubject CompareWithExisting(const varenta::RunState& state)
+{
+    const std::string answerPath = varenta::AnswerPath(state.BasePath);
+    const std::string remarksPath = varenta::RemarksPath(state.BasePath);
+    const bool answers = common::FileExists(answerPath);
+    const bool remarks = common::FileExists(remarksPath);
+    if (!answers && !remarks)
+        return ExistingSubject::kNone;
+    if (!answers)
+        return ExistingSubject::kOther;
+    try {
+        std::vector<int> card;
+        for (int item = 1; item <= varenta::kItemCount; ++item)
+            card.push_back(state.Answers[item]);
+        if (common::ReadFile(answerPath) != varenta::FormatAnswerFile(state.Sex, card))
+            return ExistingSubject::kOther;
+        if (remarks && varenta::ParseRemarks(common::ReadFile(remarksPath))[1] != std::to_string(state.Age))
+            return ExistingSubject::kOther;
+    } catch (const common::IoError&) {
+        return ExistingSubject::kOther;
+    }
+    return ExistingSubject::kSame;
 }
 
 }  // namespace sheetrun

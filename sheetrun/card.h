@@ -89,7 +89,19 @@ void WriteCardAnswers(const varenta::RunState& state);
 
 // Remarks 1 := first line of the name file (at most 80 bytes) or empty,
 // Remarks 2 := Age; writes BasePath + ".REM" with lines 3..10 empty.
-// Throws common::IoError.
-void WriteCardRemarks(varenta::RunState& state);
+// Returns false when the name file was ignored (a symbolic link or not a
+// regular file: remarks 1 is then empty). Throws common::IoError.
+bool WriteCardRemarks(varenta::RunState& state);
+
+// What the subject files already at BasePath hold against the decoded card.
+enum class ExistingSubject {
+    kNone,   // no answer file and no remarks file
+    kSame,   // the answer file is the card's (sex and the 70 answers) and a
+             // remarks file, if any, holds the card's age: the same subject
+             // read again, whose files may be replaced
+    kOther,  // anything else (another subject, an unfinished questionnaire,
+             // a file that cannot be read): not to be replaced unasked
+};
+ExistingSubject CompareWithExisting(const varenta::RunState& state);
 
 }  // namespace sheetrun

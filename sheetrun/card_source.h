@@ -23,6 +23,7 @@ enum class RunEnd {
     kCardFatal,      // wrong card type or a fatal age fault: ends at once
     kFileFailed,     // an answer, remarks or hand-off file not written
     kReaderNotReady, // not opened, reading method or column count refused; no pages to read
+    kDirectoryInUse, // another reading run holds the working directory: nothing was read
 };
 
 // A cell whose reading the source cannot vouch for.

@@ -92,4 +92,41 @@ std::string PagesNotWritten(const std::vector<std::string>& cards)
     return Lenient("書き出さなかったページがあります：" + list);
 }
 
+std::string OverwriteQuestion(const std::string& card, const std::string& number)
+{
+    return Lenient(card + "：ファイル番号 " + number +
+                   " の被験者ファイルがすでにあり、このカードとは解答・性別・年齢が違います。\r\n"
+                   "別の被験者の記録かもしれません。上書きしますか？");
+}
+
+std::string CardSetAsideForExistingSubject(const std::string& card, const std::string& number)
+{
+    return Lenient(card + "：ファイル番号 " + number +
+                   " の被験者ファイルがすでにあり、このカードとは解答・性別・年齢が違うため、"
+                   "このカードは書き出しませんでした。");
+}
+
+std::string NameFileIgnored(const std::string& card, const std::string& nameFile)
+{
+    return Lenient(card + "：名前ファイル " + nameFile +
+                   " はシンボリックリンクか通常のファイルではないため、読みませんでした（氏名は空欄です）。");
+}
+
+std::string InterruptedCardFinished(const std::string& card)
+{
+    return Lenient(card + "：前回の読み取りが途中で終わっていたため、このカードの報告書を作成しました。");
+}
+
+std::string InterruptedCardNotWritten(const std::string& card)
+{
+    return Lenient(card + "：前回の読み取りが途中で終わり、被験者ファイルがそろっていません。"
+                          "このカードをもう一度読み取ってください。");
+}
+
+std::string InterruptedCardUnknown(const std::string& journal)
+{
+    return Lenient("前回の読み取りが途中で終わっていますが、記録ファイル " + journal +
+                   " が読めないため、どのカードかわかりません。最後に読み取ったカードを確認してください。");
+}
+
 }  // namespace sheetrun::messages

@@ -43,4 +43,24 @@ std::string UncertainCardNotWritten(const std::string& card, const std::vector<s
 // The pages of the run that were not written, shown when the run ends.
 std::string PagesNotWritten(const std::vector<std::string>& cards);
 
+// Subject files of the card's number hold another subject (card is
+// "2枚目（102）" or "2枚目（scan002.png）", number the file number; UTF-8):
+// the question of an attended run (上書きする / 読み飛ばす), and the line of
+// a card set aside.
+std::string OverwriteQuestion(const std::string& card, const std::string& number);
+std::string CardSetAsideForExistingSubject(const std::string& card, const std::string& number);
+// A name file that is a symbolic link or not a regular file; nameFile its
+// path (UTF-8).
+std::string NameFileIgnored(const std::string& card, const std::string& nameFile);
+
+// A card of an earlier run that was read but never handed over (card is
+// "前回の 2枚目（102）"): its report made now, or its files not whole.
+std::string InterruptedCardFinished(const std::string& card);
+std::string InterruptedCardNotWritten(const std::string& card);
+// A journal that cannot be read (journal its path, UTF-8).
+std::string InterruptedCardUnknown(const std::string& journal);
+
+// Another reading run holds the working directory.
+using varenta::messages::WorkDirectoryInUse;
+
 }  // namespace sheetrun::messages

@@ -1,6 +1,10 @@
 #include "process.h"
 
 #include "common/text_file.h"
+#include "varenta/core/work_lock.h"
+
+#include <charconv>
+#include <cstdlib>
 
 #include <cerrno>
 #include <csignal>
@@ -47,6 +51,14 @@ int RunAndWait(const std::string& program, const std::function<void(int)>& pump)
 {
     // The child reports a failed exec through this pipe; a successful exec
     // closes it (close-on-exec) and the parent reads end of file.
+    // The working directory's lock, named in the environment, is handed on:
+    // that one descriptor stays open across the exec.
+    int lockFd = -1;
+    if (const char* named = std::getenv(std::string(varenta::kWorkLockVariable).c_str())) {
+        const std::string_view text = named;
+        if (std::from_chars(text.data(), text.data() + text.size(), lockFd).ec != std::errc())
+            lockFd = -1;
+    }
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return kNotStarted;
@@ -59,6 +71,8 @@ int RunAndWait(const std::string& program, const std::function<void(int)>& pump)
     if (child == 0) {
         ::close(report[0]);
         // Only async-signal-safe calls from here on.
+        if (lockFd >= 0)
+            ::fcntl(lockFd, F_SETFD, 0);
         char* const argv[] = {const_cast<char*>("varenta"), nullptr};
         if (program.find('/') != std::string::npos)
             ::execv(program.c_str(), argv);

@@ -24,7 +24,9 @@ inline constexpr int kNotStarted = -1;
 // Starts program with no arguments, in the current directory and with the
 // current environment, and waits for it to end, calling pump(10) between
 // checks every 10 milliseconds. Returns its exit status (128 + the signal's
-// number when a signal ended it), or kNotStarted.
+// number when a signal ended it), or kNotStarted. The descriptor that
+// varenta::kWorkLockVariable names (the working directory's lock) stays
+// open in the program, so that it shares the lock.
 int RunAndWait(const std::string& program, const std::function<void(int)>& pump);
 
 }  // namespace sheetrun

@@ -7,9 +7,36 @@
 #include "review_log.h"
 #include "common/text_file.h"
 #include "varenta/core/messages.h"
+#include "common/ini_file.h"
 #include "varenta/core/subject_files.h"
+#include "varenta/core/work_lock.h"
+
+#include <cstdlib>
+#include <optional>
 
 namespace sheetrun {
+
+namespace {
+
+// The answer file holds a sex and all 70 answers, and the remarks file an
+// age: varenta can report on the subject.
+bool SubjectFilesWhole(const std::string& basePath)
+{
+    try {
+        const std::string answerPath = varenta::AnswerPath(basePath);
+        const varenta::AnswerFileContent answers =
+            varenta::ParseAnswerFile(common::ReadFile(answerPath), answerPath);
+        if (answers.answers.size() != static_cast<std::size_t>(varenta::kItemCount) ||
+            (answers.sex != "MALE" && answers.sex != "FEMALE"))
+            return false;
+        const auto remarks = varenta::ParseRemarks(common::ReadFile(varenta::RemarksPath(basePath)));
+        return common::ParseWholeNumber(remarks[1]).has_value();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
 
 int ExitStatus(RunEnd end, int failedReports)
 {
@@ -19,6 +46,7 @@ int ExitStatus(RunEnd end, int failedReports)
     case RunEnd::kCardRejected:
     case RunEnd::kCardFatal:
     case RunEnd::kFileFailed:
+    case RunEnd::kDirectoryInUse:
         return 1;
     case RunEnd::kReaderNotReady:
         return 2;
@@ -32,13 +60,15 @@ int ExitStatus(RunEnd end, int failedReports)
 ReadingRun::ReadingRun(varenta::RunState& state, const ReaderSettings& settings, ReadingUi& ui,
                        std::string handOffPath)
     : state_(state), settings_(settings), ui_(ui), handOffPath_(std::move(handOffPath)),
-      reader_(std::make_unique<MarklinkSource>(settings)), source_(*reader_)
+      reader_(std::make_unique<MarklinkSource>(settings)), source_(*reader_),
+      journal_(CardJournal::PathBeside(handOffPath_))
 {
 }
 
 ReadingRun::ReadingRun(varenta::RunState& state, const ReaderSettings& settings, ReadingUi& ui,
                        std::string handOffPath, CardSource& source)
-    : state_(state), settings_(settings), ui_(ui), handOffPath_(std::move(handOffPath)), source_(source)
+    : state_(state), settings_(settings), ui_(ui), handOffPath_(std::move(handOffPath)), source_(source),
+      journal_(CardJournal::PathBeside(handOffPath_))
 {
 }
 
@@ -54,7 +84,30 @@ RunEnd ReadingRun::Run()
 {
     failedCards_.clear();
     notWritten_.clear();
+    noted_ = 0;
+    // The working directory is this run's until it ends; each varenta it
+    // starts shares the lock through the descriptor named in its
+    // environment.
+    const std::string directory = common::DirectoryOf(handOffPath_);
+    varenta::WorkDirectoryLock lock;
+    if (lock.Take(directory) == varenta::WorkDirectoryLock::Outcome::kInUse) {
+        ui_.ShowMessage(messages::WorkDirectoryInUse(varenta::DirectoryForMessages(directory)));
+        return RunEnd::kDirectoryInUse;
+    }
+    const std::string lockVariable(varenta::kWorkLockVariable);
+    const char* before = std::getenv(lockVariable.c_str());
+    const std::optional<std::string> previous = before ? std::optional<std::string>(before) : std::nullopt;
+    if (lock.Descriptor() >= 0)
+        ::setenv(lockVariable.c_str(), std::to_string(lock.Descriptor()).c_str(), 1);
+    else
+        ::unsetenv(lockVariable.c_str());
+    finishInterrupted();
     const RunEnd end = readCards();
+    journal_.Remove();
+    if (previous)
+        ::setenv(lockVariable.c_str(), previous->c_str(), 1);
+    else
+        ::unsetenv(lockVariable.c_str());
     if (!notWritten_.empty())
         ui_.ShowMessage(messages::PagesNotWritten(notWritten_));
     if (!failedCards_.empty())
@@ -105,6 +158,9 @@ RunEnd ReadingRun::readCards()
             source_.Stop(true);
             return RunEnd::kCardRejected;
         }
+        if (!mayReplace(card))
+            continue;
+        origin_ = card.origin;
         if (!WriteCard(end)) {
             source_.Stop(true);
             return end;
@@ -148,6 +204,12 @@ void ReadingRun::runVarenta()
     // The card's own files are written and sound whatever varenta does: a
     // card without its report is listed, and the run goes on.
     const int status = ui_.RunVarenta();
+    try {
+        record(JournalStep::kEnded, status);
+    } catch (const std::exception& failure) {
+        // The card is done; the next run only makes its report once more.
+        ui_.ListCardFailure(varenta::messages::WithReason(messages::CannotWriteFile(), failure));
+    }
     if (status == 0)
         return;
     const std::string card = std::to_string(cardCount_) + "枚目（" +
@@ -160,9 +222,18 @@ void ReadingRun::runVarenta()
 bool ReadingRun::WriteCard(RunEnd& end)
 {
     try {
+        record(JournalStep::kRead);
         WriteCardAnswers(state_);
-        WriteCardRemarks(state_);
+        if (!WriteCardRemarks(state_)) {
+            ++noted_;
+            ui_.ListCardFailure(messages::NameFileIgnored(
+                std::to_string(cardCount_) + "枚目（" +
+                    (origin_.empty() ? common::FileNameOf(state_.BasePath) : origin_) + "）",
+                varenta::NameFilePath(state_.BasePath)));
+        }
+        record(JournalStep::kWritten);
         varenta::WriteHandOffFile(handOffPath_, state_.BasePath, cardCount_);
+        record(JournalStep::kStarted);
     } catch (const common::IoError& failure) {
         ui_.ShowMessage(varenta::messages::WithReason(messages::CannotWriteFile(), failure));
         end = RunEnd::kFileFailed;
@@ -174,6 +245,72 @@ bool ReadingRun::WriteCard(RunEnd& end)
         return false;
     }
     return true;
+}
+
+void ReadingRun::record(JournalStep step, int status)
+{
+    journal_.Record({step, cardCount_, state_.BasePath, origin_, status});
+    if (journalObserver_)
+        journalObserver_(step);
+}
+
+bool ReadingRun::mayReplace(const SourcedCard& card)
+{
+    if (CompareWithExisting(state_) != ExistingSubject::kOther)
+        return true;
+    const std::string number = common::FileNameOf(state_.BasePath);
+    const std::string label =
+        std::to_string(cardCount_) + "枚目（" + (card.origin.empty() ? number : card.origin) + "）";
+    if (ui_.ConfirmOverwrite(messages::OverwriteQuestion(label, number)))
+        return true;
+    ui_.ListCardFailure(messages::CardSetAsideForExistingSubject(label, number));
+    notWritten_.push_back(label);
+    return false;
+}
+
+void ReadingRun::finishInterrupted()
+{
+    const std::optional<JournalEntry> entry = journal_.Unfinished();
+    if (!entry)
+        return;
+    if (entry->basePath.empty()) {
+        ++noted_;
+        ui_.ListCardFailure(messages::InterruptedCardUnknown(journal_.Path()));
+        return;
+    }
+    const std::string label = "前回の " + std::to_string(entry->card) + "枚目（" +
+                              (entry->origin.empty() ? common::FileNameOf(entry->basePath) : entry->origin) + "）";
+    if (!SubjectFilesWhole(entry->basePath)) {
+        failedCards_.push_back(label);
+        ui_.ListCardFailure(messages::InterruptedCardNotWritten(label));
+        return;
+    }
+    JournalEntry again = *entry;
+    again.step = JournalStep::kStarted;
+    try {
+        varenta::WriteHandOffFile(handOffPath_, entry->basePath, entry->card);
+        journal_.Record(again);
+    } catch (const std::exception& failure) {
+        failedCards_.push_back(label);
+        ui_.ListCardFailure(varenta::messages::WithReason(messages::CannotWriteFile(), failure));
+        return;
+    }
+    const int status = ui_.RunVarenta();
+    again.step = JournalStep::kEnded;
+    again.status = status;
+    try {
+        journal_.Record(again);
+    } catch (const std::exception&) {
+        // Removed at the run's end anyway.
+    }
+    if (status == 0) {
+        ++noted_;
+        ui_.ListCardFailure(messages::InterruptedCardFinished(label));
+        return;
+    }
+    failedCards_.push_back(label);
+    ui_.ListCardFailure(status == kNotStarted ? messages::VarentaNotStarted(label)
+                                              : messages::ReportFailed(label, status));
 }
 
 }  // namespace sheetrun

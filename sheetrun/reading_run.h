@@ -31,13 +31,23 @@
 //   are unchanged.
 // - The end of the stack is reported as such: "シート送りに失敗しました。"
 //   followed by how many cards were read.
+// - A run holds the working directory (varenta/core/work_lock.h) from its
+//   start to its end and hands the lock on to each varenta; a run in a
+//   directory that another live run holds ends at once (kDirectoryInUse).
+// - A card whose number holds another subject's answer or remarks file is
+//   not written unless the examiner says so; the same subject read again
+//   (answer file, sex and age identical) is written over.
+// - Each card's steps go to the card journal (card_journal.h); a card an
+//   earlier run left unfinished is dealt with before the first card.
 #include "card.h"
+#include "card_journal.h"
 #include "card_source.h"
 #include "marklink_source.h"
 #include "review_log.h"
 #include "settings.h"
 #include "varenta/core/run_state.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,15 +75,21 @@ public:
     // mark, 0 none); false when nobody is there to decide (unattended) or
     // the examiner set the card aside: it is then not written.
     virtual bool ReviewCard(int /*cardCount*/, SourcedCard& /*card*/) { return false; }
+    // The card's number holds another subject's files: true when the
+    // examiner chose 上書きする; false (読み飛ばす, the default) sets the card
+    // aside. Nobody is asked in an unattended run: false.
+    virtual bool ConfirmOverwrite(const std::string& /*sjisQuestion*/) { return false; }
 };
 
 // Exit status of an unattended run: 0 end of the stack; 1 card rejected
-// (also the immediate ends) or a file not written; 2 reader not opened or
-// not set up; 3 the reader failed during the run (jam, double feed, no
-// marks). A run that reached the end of the stack but left a card without
-// its report (a varenta that failed or could not be started) or a page
-// unwritten (not a card, or uncertain cells nobody decided) ends with 1;
-// the other statuses tell how the run stopped and stay as they are.
+// (also the immediate ends), a file not written or the working directory
+// held by another run; 2 reader not opened or not set up; 3 the reader
+// failed during the run (jam, double feed, no marks). A run that reached
+// the end of the stack but left a card without its report (a varenta that
+// failed or could not be started), a page unwritten (not a card, uncertain
+// cells nobody decided, a number that holds another subject's files), a
+// name file ignored, or that met a card of an interrupted earlier run ends
+// with 1; the other statuses tell how the run stopped and stay as they are.
 int ExitStatus(RunEnd end, int failedReports = 0);
 
 class ReadingRun {
@@ -97,8 +113,15 @@ public:
     // Pages of this run that were not written: no card, or uncertain cells
     // nobody decided.
     int NotWritten() const { return static_cast<int>(notWritten_.size()); }
+    // Cards of an earlier, interrupted run that this run finished, and name
+    // files that were ignored: told, and counted in the exit status.
+    int Noted() const { return noted_; }
     // What ExitStatus gives for this run's end.
-    int Status(RunEnd end) const { return ExitStatus(end, FailedReports() + NotWritten()); }
+    int Status(RunEnd end) const { return ExitStatus(end, FailedReports() + NotWritten() + Noted()); }
+
+    // Called after each step of a card has been recorded in the journal
+    // (tests stop a run there, as a kill would).
+    void SetJournalObserver(std::function<void(JournalStep)> observer) { journalObserver_ = std::move(observer); }
 
     // Timeouts of the mark reader's steps (a run over the reader only).
     void SetTimeouts(const ReaderTimeouts& timeouts);
@@ -106,6 +129,12 @@ public:
 private:
     RunEnd readCards();
     void runVarenta();
+    // The card an earlier run left unfinished, finished or named.
+    void finishInterrupted();
+    // false when the card's number holds another subject's files and the
+    // card is set aside.
+    bool mayReplace(const SourcedCard& card);
+    void record(JournalStep step, int status = 0);
     // Review of a card with uncertain cells; false when it is not written.
     bool Review(SourcedCard& card);
     bool WriteCard(RunEnd& end);
@@ -122,6 +151,10 @@ private:
     std::vector<std::string> notWritten_;   // "3枚目（scan003.png）", UTF-8
     MarkGrid grid_;
     std::unique_ptr<ReviewLog> reviewLog_;  // made at the run's first uncertain card
+    CardJournal journal_;
+    std::function<void(JournalStep)> journalObserver_;
+    std::string origin_;  // the page of the card in hand (UTF-8)
+    int noted_ = 0;
 };
 
 }  // namespace sheetrun

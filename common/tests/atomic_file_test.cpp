@@ -104,6 +104,42 @@ TEST_P(AtomicFile, NewFileIsPrivateOrSharedAndAReplacedFileKeepsItsMode)
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"s.VRT", "v.ini"}));
 }
 
+// A shared data directory: whatever an old file or a link's target allowed,
+// a file written with a subject's data is not left readable by others; the
+// owner's and the group's bits stay. Settings keep their mode.
+TEST_P(AtomicFile, ASubjectFileLosesTheOthersBitsOfTheFileItReplaces)
+{
+    struct Case {
+        const char* name;
+        mode_t before;
+        bool throughLink;
+        common::NewFileAccess access;
+        mode_t after;
+    } cases[] = {
+        {"readable by all", 0644, false, common::NewFileAccess::kOwnerOnly, 0640},
+        {"writable by all", 0666, false, common::NewFileAccess::kOwnerOnly, 0660},
+        {"a link to a file readable by all", 0604, true, common::NewFileAccess::kOwnerOnly, 0600},
+        {"already private", 0600, false, common::NewFileAccess::kOwnerOnly, 0600},
+        {"a settings file", 0644, false, common::NewFileAccess::kShared, 0644},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string real = dir / ("real" + std::to_string(++n));
+        common::WriteFileAtomically(real, "old\r\n");
+        ASSERT_EQ(::chmod(real.c_str(), c.before), 0);
+        std::string path = real;
+        if (c.throughLink) {
+            path = dir / ("link" + std::to_string(n) + ".REM");
+            fs::create_symlink(real, path);
+        }
+        common::WriteFileAtomically(path, "new\r\n", c.access);
+        EXPECT_EQ(common::ReadFile(real), "new\r\n");
+        EXPECT_EQ(ModeOf(real), c.after);
+        EXPECT_EQ(fs::is_symlink(path), c.throughLink);
+    }
+}
+
 TEST_P(AtomicFile, RefusesWhatItMustNotReplaceAndNamesTheGivenPath)
 {
     const std::string readOnly = dir / "ro.REM";
@@ -176,7 +212,7 @@ TEST_P(AtomicFile, ReplacesTheTargetOfASymbolicLink)
     fs::create_symlink(dir / "varenta.ini", dir / "chain.ini");    // link to a link
     fs::create_symlink("real/absent.ini", dir / "dangling.ini");
 
-    common::WriteFileAtomically(dir / "chain.ini", "new\r\n");
+    common::WriteFileAtomically(dir / "chain.ini", "new\r\n", common::NewFileAccess::kShared);
     common::WriteFileAtomically(dir / "dangling.ini", "made\r\n");
 
     EXPECT_TRUE(fs::is_symlink(dir / "varenta.ini"));

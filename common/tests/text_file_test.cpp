@@ -1,3 +1,4 @@
+#include "common/atomic_file.h"
 #include "common/errors.h"
 #include "common/testing/temp_dir.h"
 #include "common/text_file.h"
@@ -75,6 +76,47 @@ TEST_F(TextFile, OutputFileWritesCrLfLinesAndReportsAMissingDirectory)
     EXPECT_EQ(common::ReadFile(dir + "/r.txt"), "a\r\nb\r\n");
     EXPECT_THROW(out.Open(dir + "/missing/r.txt"), common::IoError);
     EXPECT_THROW(out.Write("x"), common::IoError);  // closed stream
+}
+
+// A work file of a subject's data that existed readable by all (the
+// report work file in a shared directory) is not left so; a settings-like
+// file and a device keep their mode.
+TEST_F(TextFile, AnExistingFileOpenedForASubjectsDataLosesTheOthersBits)
+{
+    struct Case {
+        const char* name;
+        bool outputFile;  // OutputFile::Open, else CreateEmptyFile
+        common::NewFileAccess access;
+        mode_t before, after;
+    } cases[] = {
+        {"report work file", true, common::NewFileAccess::kOwnerOnly, 0644, 0640},
+        {"empty answer file", false, common::NewFileAccess::kOwnerOnly, 0666, 0660},
+        {"private already", true, common::NewFileAccess::kOwnerOnly, 0600, 0600},
+        {"shared file", true, common::NewFileAccess::kShared, 0644, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/$$$";
+        common::WriteFileAtomically(path, "old\r\n", common::NewFileAccess::kShared);
+        ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
+        if (c.outputFile) {
+            common::OutputFile out;
+            out.Open(path, c.access);
+            out.WriteLine("new");
+            out.Close();
+        } else {
+            common::CreateEmptyFile(path, c.access);
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+    }
+    struct stat device {};
+    ASSERT_EQ(::stat("/dev/null", &device), 0);
+    common::CreateEmptyFile("/dev/null");
+    struct stat after {};
+    ASSERT_EQ(::stat("/dev/null", &after), 0);
+    EXPECT_EQ(after.st_mode, device.st_mode);
 }
 
 TEST_F(TextFile, PathParts)

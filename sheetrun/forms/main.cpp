@@ -5,9 +5,10 @@
 //   sheetrun --start    unattended: the run starts at once, messages go to
 //                       standard error, and the exit status tells how the
 //                       run ended (0 end of the stack, 1 card rejected,
-//                       file not written or a card's report failed, 2
-//                       reader not opened or not set up, 3 reader failure
-//                       during the run)
+//                       file not written, a card's report failed, a card
+//                       set aside, or the working directory held by another
+//                       run, 2 reader not opened or not set up, 3 reader
+//                       failure during the run)
 //   sheetrun --images DIR [--start]
 //                       reads the scanned pages of the folder DIR (in
 //                       file-name order, each page one card) instead of

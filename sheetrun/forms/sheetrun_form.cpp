@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -145,6 +146,25 @@ bool TfrmSheetrun::ReviewCard(int cardCount, SourcedCard& card)
     if (decided)
         dialog.Apply(card);
     return decided;
+}
+
+bool TfrmSheetrun::ConfirmOverwrite(const std::string& sjisQuestion)
+{
+    if (unattended_)
+        return false;
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    QMessageBox box(QMessageBox::Warning, windowTitle(), FromSjis(sjisQuestion), QMessageBox::NoButton, this);
+    box.setObjectName("overwriteQuestion");
+    QPushButton* overwrite = box.addButton(QStringLiteral("上書きする"), QMessageBox::DestructiveRole);
+    overwrite->setObjectName("overwrite");
+    QPushButton* skip = box.addButton(QStringLiteral("読み飛ばす"), QMessageBox::RejectRole);
+    skip->setObjectName("skip");
+    box.setDefaultButton(skip);
+    box.setEscapeButton(skip);
+    desktop::FitCaption(box);
+    box.exec();
+    QApplication::restoreOverrideCursor();
+    return box.clickedButton() == overwrite;
 }
 
 void TfrmSheetrun::closeEvent(QCloseEvent* event)

@@ -20,6 +20,9 @@
 //   folder button) OK reads its pages instead of the reader. A scanned card
 //   with uncertain cells opens the review window before it is decoded;
 //   unattended, it is listed and not written.
+// - A card whose number holds another subject's files asks 上書きする /
+//   読み飛ばす (読み飛ばす is the default button and Escape); unattended it
+//   is set aside without asking.
 #include "sheetrun/reading_run.h"
 #include "sheetrun/settings.h"
 #include "varenta/core/run_state.h"
@@ -88,6 +91,7 @@ private:
     int RunVarenta() override;
     void ListCardFailure(const std::string& sjisText) override;
     bool ReviewCard(int cardCount, SourcedCard& card) override;
+    bool ConfirmOverwrite(const std::string& sjisQuestion) override;
     void Pump(int ms);
 
     varenta::RunState& state_;

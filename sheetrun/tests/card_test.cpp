@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace sheetrun {
 namespace {
@@ -226,11 +230,36 @@ TEST_F(CardFiles, WithoutNameFileTheNameIsEmptyAndOldFilesAreReplaced)
 
 TEST_F(CardFiles, FailuresAreIoErrorsAndLeaveNoRemarksFile)
 {
-    // A name file that exists but cannot be read.
+    // A name file that exists but cannot be read: another user's, mode 0
+    // (the check runs as an ordinary user, for whom the mode binds).
     Decode(CardBuilder().FileNumber({8}).Age(2, 2).Sex(true, false));
+    common::WriteFileAtomically(dir / "8.TXT", "Name\r\n");
+    ::chmod((dir / "8.TXT").c_str(), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(77);
+        try {
+            WriteCardRemarks(state);
+        } catch (const common::IoError&) {
+            ::_exit(0);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 77)) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_FALSE(common::FileExists(dir / "8.REM"));
+    }
+    // A name file that is a link (here to a file no one may read): not
+    // read at all; the remarks file is written with an empty name.
+    common::RemoveFile(dir / "8.TXT");
     std::filesystem::create_symlink("/proc/self/mem", dir / "8.TXT");
-    EXPECT_THROW(WriteCardRemarks(state), common::IoError);
-    EXPECT_FALSE(common::FileExists(dir / "8.REM"));
+    EXPECT_FALSE(WriteCardRemarks(state));
+    EXPECT_EQ(common::ReadFile(dir / "8.REM"), varenta::FormatRemarks({"", "22"}));
+    common::RemoveFile(dir / "8.REM");
 
     // A data directory that is not a directory.
     common::WriteFileAtomically(dir / "plain", "x");

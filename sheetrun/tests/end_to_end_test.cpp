@@ -9,12 +9,14 @@
 #include "common/text_file.h"
 #include "deck_text.h"
 #include "varenta/core/subject_files.h"
+#include "varenta/core/work_lock.h"
 #include "common/testing/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sheetrun {
@@ -177,6 +179,104 @@ TEST(EndToEnd, ACardWhoseReportFailsIsListedAndTheRunGoesOnAndEndsWithOne)
     for (const char* suffix : {".RAW", ".ZSC", ".AIM"})
         EXPECT_TRUE(common::FileExists(inst.data + "/2003" + suffix)) << suffix;
     EXPECT_FALSE(fs::exists(inst.work + "/CARD.$$$"));
+}
+
+// A shared data directory: a card whose number is another subject's is set
+// aside and listed, a planted link as a name file is not read, and the run
+// goes on and ends with 1.
+TEST(EndToEnd, AnotherSubjectsFilesAndAPlantedNameFileLinkAreLeftAlone)
+{
+    Installation inst;
+    Subject subjects[] = {
+        MakeSubject({1, 0, 1}, "101", 19, true, 1),
+        MakeSubject({0, 0, 1, 0, 2}, "102", 34, false, 3),
+        MakeSubject({2, -1, 0, 0, 3}, "2003", 7, false, 7),
+    };
+    std::string deck;
+    for (const auto& s : subjects)
+        deck += DeckCard(s.card) + "\n";
+    const std::string theirs = varenta::FormatAnswerFile("MALE", std::vector<int>(70, 1));
+    const std::string theirRemarks = varenta::FormatRemarks({"Sato", "52"});
+    common::WriteFileAtomically(inst.data + "/102.VRT", theirs);
+    common::WriteFileAtomically(inst.data + "/102.REM", theirRemarks);
+    common::WriteFileAtomically(inst.tmp / "private", "not a name\r\n");
+    fs::create_symlink(inst.tmp / "private", inst.data + "/101.TXT");
+
+    const auto [status, err] = inst.ReadDeck(deck);
+    EXPECT_EQ(status, 1) << err;
+    for (const std::string& line : {
+             "1枚目（101）：名前ファイル " + inst.data +
+                 "/101.TXT はシンボリックリンクか通常のファイルではないため、読みませんでした（氏名は空欄です）。",
+             std::string("2枚目（102）：ファイル番号 102 の被験者ファイルがすでにあり、このカードとは解答・性別・年齢が違うため、"
+                         "このカードは書き出しませんでした。"),
+             std::string("書き出さなかったページがあります：2枚目（102）"),
+         })
+        EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+    EXPECT_EQ(common::ReadFile(inst.data + "/102.VRT"), theirs);
+    EXPECT_EQ(common::ReadFile(inst.data + "/102.REM"), theirRemarks);
+    EXPECT_FALSE(common::FileExists(inst.data + "/102.RAW"));
+    EXPECT_EQ(common::ReadFile(inst.data + "/101.REM"), varenta::FormatRemarks({"", "19"}));
+    for (const char* base : {"/101", "/2003"})
+        EXPECT_TRUE(common::FileExists(inst.data + base + ".ZSC")) << base;
+}
+
+// A working directory that a live run holds: a second sheetrun there ends
+// at once with a message naming it and touches nothing; one in another
+// working directory reads its cards.
+TEST(EndToEnd, ASecondRunInAWorkingDirectoryThatARunHoldsIsRefused)
+{
+    Installation inst;
+    const Subject subject = MakeSubject({1, 0, 1}, "101", 19, true, 1);
+    varenta::WorkDirectoryLock live;
+    ASSERT_EQ(live.Take(inst.work), varenta::WorkDirectoryLock::Outcome::kHeld);
+    common::WriteFileAtomically(inst.work + "/CARD.$$$", "the live run's card\r\n1\r\n");
+
+    const auto [status, err] = inst.ReadDeck(DeckCard(subject.card));
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("作業フォルダー " + inst.work + " は、別のカード読み取り（sheetrun）が使用中です。"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(common::FileExists(inst.data + "/101.VRT"));
+    EXPECT_EQ(common::ReadFile(inst.work + "/CARD.$$$"), "the live run's card\r\n1\r\n");
+
+    inst.work = inst.tmp / "work2";
+    fs::create_directory(inst.work);
+    const auto [elsewhere, elsewhereErr] = inst.ReadDeck(DeckCard(subject.card));
+    EXPECT_EQ(elsewhere, 0) << elsewhereErr;
+    EXPECT_TRUE(common::FileExists(inst.data + "/101.ZSC"));
+}
+
+// sheetrun killed (SIGKILL) while a card's varenta runs: the next run in
+// the working directory makes that card's report before its own cards,
+// tells so and ends with 1.
+TEST(EndToEnd, ABatchKilledWhileACardsVarentaRunsIsFinishedByTheNextRun)
+{
+    Installation inst;
+    Subject subjects[] = {
+        MakeSubject({1, 0, 1}, "101", 19, true, 1),
+        MakeSubject({0, 0, 1, 0, 2}, "102", 34, false, 3),
+    };
+    // A varenta that kills the sheetrun that started it.
+    const std::string varenta = inst.install + "/varenta";
+    fs::rename(varenta, inst.tmp / "varenta.real");
+    common::WriteFileAtomically(varenta, "#!/bin/sh\nkill -9 $PPID\n");
+    ::chmod(varenta.c_str(), 0755);
+    const auto [killed, killedErr] = inst.ReadDeck(DeckCard(subjects[0].card) + DeckCard(subjects[1].card));
+    EXPECT_EQ(killed, 128 + SIGKILL) << killedErr;
+    EXPECT_TRUE(common::FileExists(inst.work + "/CARD.JNL"));
+    EXPECT_FALSE(common::FileExists(inst.data + "/101.ZSC"));
+
+    fs::remove(varenta);
+    fs::rename(inst.tmp / "varenta.real", varenta);
+    const auto [status, err] = inst.ReadDeck(DeckCard(subjects[1].card));
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("前回の 1枚目（101）：前回の読み取りが途中で終わっていたため、このカードの報告書を作成しました。"),
+              std::string::npos)
+        << err;
+    for (const char* base : {"/101", "/102"})
+        EXPECT_TRUE(common::FileExists(inst.data + base + ".ZSC")) << base;
+    EXPECT_FALSE(common::FileExists(inst.work + "/CARD.JNL"));
+    EXPECT_FALSE(common::FileExists(inst.work + "/CARD.$$$"));
 }
 
 TEST(EndToEnd, ThreeCardsOverUsbBecomeThreeScoredSubjects)

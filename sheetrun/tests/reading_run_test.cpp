@@ -9,6 +9,8 @@
 #include "sheet_deck.h"
 #include "sheetrun/process.h"
 #include "sheetrun/reading_run.h"
+#include "marklink/marklink.h"
+#include "varenta/core/work_lock.h"
 #include "varenta/core/subject_files.h"
 
 #include <gmock/gmock.h>
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sheetrun {
 namespace {
@@ -35,9 +38,12 @@ struct RecordingUi : ReadingUi {
 
     void ShowMessage(const std::string& text) override { events.push_back("message " + sjis::ToUtf8(text)); }
     void ShowCardImage(const std::vector<std::string>& lines) override { events.push_back("image " + sjis::ToUtf8(lines[0])); }
+    std::function<void()> duringVarenta;
     int RunVarenta() override
     {
         events.push_back("varenta");
+        if (duringVarenta)
+            duringVarenta();
         handOffs.push_back(common::ReadFile(handOffPath));
         common::RemoveFile(handOffPath);  // as Varenta does
         const std::size_t card = handOffs.size() - 1;
@@ -48,6 +54,12 @@ struct RecordingUi : ReadingUi {
         events.push_back("failed " + sjis::ToUtf8(text));
     }
     void Delay(int) override { ++delays; }
+    bool overwrite = false;  // the examiner's answer to the overwrite question
+    bool ConfirmOverwrite(const std::string& question) override
+    {
+        events.push_back("question " + sjis::ToUtf8(question));
+        return overwrite;
+    }
 };
 
 class ReadingRunTest : public ::testing::Test {
@@ -265,6 +277,224 @@ TEST_F(ReadingRunTest, CardWithoutItsMarksOrNot25RowsEndsTheRun)
         EXPECT_FALSE(common::FileExists(dir / "6.VRT")) << c.name;
         EXPECT_TRUE(LastCommandsWere({"MD0", "HU0"})) << c.name;
     }
+}
+
+std::vector<int> GoodAnswers()
+{
+    std::vector<int> answers;
+    for (int item = 1; item <= 70; ++item)
+        answers.push_back(item % 3 == 0 ? -1 : item % 3 == 1 ? 1 : 0);
+    return answers;
+}
+
+bool Has(const std::vector<std::string>& events, const std::string& event)
+{
+    return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+// A card whose number already holds subject files: the same subject read
+// again is written over; anything else is asked (attended) or set aside,
+// and the files stay as they were.
+TEST_F(ReadingRunTest, ACardOfAnotherSubjectsNumberIsNotWrittenOverUnasked)
+{
+    const std::string ours = varenta::FormatAnswerFile("MALE", GoodAnswers());
+    std::vector<int> otherAnswers = GoodAnswers();
+    otherAnswers[40] = 1 - otherAnswers[40];
+    const std::string others = varenta::FormatAnswerFile("MALE", otherAnswers);
+    const std::string unfinished = varenta::FormatAnswerFile("MALE", {1, 1, -1});
+    const std::string age30 = varenta::FormatRemarks({"Yamada", "30", "note"});
+    const std::string age31 = varenta::FormatRemarks({"Sato", "31"});
+    const std::string card7 = DeckCard(Good({7}, 30, true));
+    const std::string card8 = DeckCard(Good({8}, 40, false));
+    const std::string setAside =
+        "：ファイル番号 7 の被験者ファイルがすでにあり、このカードとは解答・性別・年齢が違うため、"
+        "このカードは書き出しませんでした。";
+    struct Case {
+        const char* name;
+        std::optional<std::string> answerFile, remarksFile;  // 7.VRT, 7.REM before the run
+        std::string deck;
+        bool overwrite;
+        std::string setAsideCard;  // "" when card 7 is written
+    } cases[] = {
+        {"no files", std::nullopt, std::nullopt, card7 + card8, false, ""},
+        {"the same subject read again", ours, age30, card7 + card8, false, ""},
+        {"the same subject, no remarks file yet", ours, std::nullopt, card7 + card8, false, ""},
+        {"another subject's answers", others, age30, card7 + card8, false, "1枚目（7）"},
+        {"the same answers, another age", ours, age31, card7 + card8, false, "1枚目（7）"},
+        {"another sex", varenta::FormatAnswerFile("FEMALE", GoodAnswers()), age30, card7 + card8, false, "1枚目（7）"},
+        {"a remarks file alone", std::nullopt, age30, card7 + card8, false, "1枚目（7）"},
+        {"an unfinished questionnaire", unfinished, age30, card7 + card8, false, "1枚目（7）"},
+        {"another subject, and the examiner overwrites", others, age31, card7 + card8, true, ""},
+        {"two cards of one number in one run", std::nullopt, std::nullopt,
+         card7 + DeckCard(Good({7}, 30, true).Answer(41, -1)) + card8, false, "2枚目（7）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* file : {"7.VRT", "7.REM", "8.VRT", "8.REM"})
+            std::filesystem::remove(dir / file);
+        if (c.answerFile)
+            common::WriteFileAtomically(dir / "7.VRT", *c.answerFile);
+        if (c.remarksFile)
+            common::WriteFileAtomically(dir / "7.REM", *c.remarksFile);
+        ui.events.clear();
+        ui.overwrite = c.overwrite;
+        emulator::SheetDeck::Install(*reader, emulator::ParseDeck(c.deck));
+        ReadingRun run(state, settings, ui, ui.handOffPath);
+        const RunEnd end = run.Run();
+        EXPECT_EQ(end, RunEnd::kStackEnded);
+        const bool collides = !c.setAsideCard.empty() || c.overwrite;
+        EXPECT_EQ(std::count_if(ui.events.begin(), ui.events.end(),
+                                [](const std::string& e) { return e.rfind("question ", 0) == 0; }),
+                  collides ? 1 : 0);
+        if (c.setAsideCard.empty()) {
+            EXPECT_EQ(common::ReadFile(dir / "7.VRT"), ours);
+            // The remarks file is replaced: the card's age, no name file.
+            EXPECT_EQ(common::ReadFile(dir / "7.REM"), varenta::FormatRemarks({"", "30"}));
+            EXPECT_EQ(run.Status(end), 0);
+        } else {
+            EXPECT_TRUE(Has(ui.events, "question " + c.setAsideCard + "：ファイル番号 7 の被験者ファイルがすでにあり、"
+                                        "このカードとは解答・性別・年齢が違います。\r\n別の被験者の記録かもしれません。"
+                                        "上書きしますか？"));
+            EXPECT_TRUE(Has(ui.events, "failed " + c.setAsideCard + setAside));
+            EXPECT_TRUE(Has(ui.events, "message 書き出さなかったページがあります：" + c.setAsideCard));
+            EXPECT_EQ(run.NotWritten(), 1);
+            EXPECT_EQ(run.Status(end), 1);
+            // The files as they were: the earlier subject's, or the first
+            // card's of this run.
+            const bool oneRun = !c.answerFile && !c.remarksFile;
+            const std::optional<std::string> answerFile = oneRun ? ours : c.answerFile;
+            const std::optional<std::string> remarksFile = oneRun ? varenta::FormatRemarks({"", "30"}) : c.remarksFile;
+            for (const auto& [file, content] : {std::pair{"7.VRT", answerFile}, std::pair{"7.REM", remarksFile}}) {
+                ASSERT_EQ(common::FileExists(dir / file), content.has_value()) << file;
+                if (content) {
+                    EXPECT_EQ(common::ReadFile(dir / file), *content) << file;
+                }
+            }
+        }
+        // The run goes on with the next card.
+        EXPECT_EQ(common::ReadFile(dir / "8.REM"), varenta::FormatRemarks({"", "40"}));
+    }
+}
+
+struct Killed {};
+
+// sheetrun killed at each step of a card (the journal step just recorded,
+// nothing after it done): the next run in the working directory makes the
+// card's report when its files are whole, or names it; either way it
+// counts in the exit status, and the journal is gone when the run ends.
+TEST_F(ReadingRunTest, ABatchKilledAtEachStepOfACardIsFinishedOrNamedByTheNextRun)
+{
+    const std::string finished = "failed 前回の 1枚目（7）：前回の読み取りが途中で終わっていたため、このカードの報告書を作成しました。";
+    const std::string notWhole = "failed 前回の 1枚目（7）：前回の読み取りが途中で終わり、被験者ファイルがそろっていません。"
+                                 "このカードをもう一度読み取ってください。";
+    const std::string journal = dir / "CARD.JNL";
+    struct Case {
+        const char* name;
+        std::optional<JournalStep> killedAfter;  // nullopt: no first run
+        std::function<void()> afterKill;
+        std::string told;       // "" nothing
+        bool reported;          // varenta run for card 7 before the stack
+        int status;
+    } cases[] = {
+        {"card read, nothing written", JournalStep::kRead, {}, notWhole, false, 1},
+        {"subject written", JournalStep::kWritten, {}, finished, true, 1},
+        {"answer file written, remarks file not",
+         JournalStep::kWritten, [&] { common::RemoveFile(dir / "7.REM"); }, notWhole, false, 1},
+        {"varenta started", JournalStep::kStarted, {}, finished, true, 1},
+        {"varenta ended", JournalStep::kEnded, {}, "", false, 0},
+        {"a journal that cannot be understood", std::nullopt,
+         [&] { common::WriteFileAtomically(journal, "\xFF\r\n"); },
+         "failed 前回の読み取りが途中で終わっていますが、記録ファイル " + journal +
+             " が読めないため、どのカードかわかりません。最後に読み取ったカードを確認してください。",
+         false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* file : {"7.VRT", "7.REM", "8.VRT", "8.REM", "CARD.JNL", "CARD.$$$"})
+            std::filesystem::remove(dir / file);
+        if (c.killedAfter) {
+            emulator::SheetDeck::Install(*reader, emulator::ParseDeck(DeckCard(Good({7}, 30, true)) +
+                                                                      DeckCard(Good({8}, 40, false))));
+            ReadingRun killed(state, settings, ui, ui.handOffPath);
+            killed.SetJournalObserver([&](JournalStep step) {
+                if (step == *c.killedAfter)
+                    throw Killed{};
+            });
+            EXPECT_THROW(killed.Run(), Killed);
+            OMR_CloseDevice();  // as the process's end would
+            EXPECT_TRUE(common::FileExists(journal));
+        }
+        if (c.afterKill)
+            c.afterKill();
+        ui.events.clear();
+        ui.handOffs.clear();
+        // The rest of the stack is fed again.
+        emulator::SheetDeck::Install(*reader, emulator::ParseDeck(DeckCard(Good({8}, 40, false))));
+        ReadingRun again(state, settings, ui, ui.handOffPath);
+        const RunEnd end = again.Run();
+        EXPECT_EQ(end, RunEnd::kStackEnded);
+        EXPECT_EQ(again.Status(end), c.status);
+        if (!c.told.empty()) {
+            ASSERT_FALSE(ui.events.empty());
+            EXPECT_EQ(ui.events[c.reported ? 1 : 0], c.told);
+        }
+        ASSERT_FALSE(ui.handOffs.empty());
+        EXPECT_EQ(ui.handOffs.front(), c.reported ? sjis::FromUtf8(dir / "7") + "\r\n1\r\n"
+                                                  : sjis::FromUtf8(dir / "8") + "\r\n1\r\n");
+        if (c.told == notWhole) {
+            EXPECT_TRUE(Has(ui.events, "message 報告書を作成できなかったカードがあります：前回の 1枚目（7）"));
+        }
+        EXPECT_TRUE(common::FileExists(dir / "8.REM"));
+        EXPECT_FALSE(common::FileExists(journal));
+    }
+}
+
+// Reads nothing: a run over it only opens, ends and stops.
+struct EmptySource : CardSource {
+    bool Open(ReadingUi&) override { return true; }
+    Feed Next(int, SourcedCard&, RunEnd& end, ReadingUi&) override
+    {
+        end = RunEnd::kStackEnded;
+        return Feed::kEnded;
+    }
+    void Stop(bool) override {}
+};
+
+// A run holds its working directory: a second run there is refused at
+// once and names it; a run in another directory goes; varenta is started
+// with the lock's descriptor named.
+TEST_F(ReadingRunTest, ASecondRunInTheSameWorkingDirectoryIsRefusedAtOnce)
+{
+    testsupport::TempDir other;
+    EmptySource empty;
+    varenta::RunState secondState;
+    RecordingUi second;
+    std::optional<RunEnd> sameDirectory, otherDirectory;
+    std::string lockNamed;
+    ui.duringVarenta = [&] {
+        const char* named = std::getenv(std::string(varenta::kWorkLockVariable).c_str());
+        lockNamed = named ? named : "";
+        ReadingRun same(secondState, settings, second, dir / "CARD.$$$", empty);
+        sameDirectory = same.Run();
+        ReadingRun elsewhere(secondState, settings, second, other / "CARD.$$$", empty);
+        otherDirectory = elsewhere.Run();
+        ui.duringVarenta = nullptr;
+    };
+    EXPECT_EQ(RunDeck(DeckCard(Good({1}, 25, true)) + DeckCard(Good({2}, 26, true))), RunEnd::kStackEnded);
+    EXPECT_EQ(sameDirectory, RunEnd::kDirectoryInUse);
+    EXPECT_EQ(ExitStatus(RunEnd::kDirectoryInUse), 1);
+    ASSERT_FALSE(second.events.empty());
+    EXPECT_EQ(second.events.front(), "message 作業フォルダー " + dir.path() +
+                                         " は、別のカード読み取り（sheetrun）が使用中です。\n"
+                                         "同じフォルダーで二つの読み取りは同時に行えません。"
+                                         "その読み取りが終わってから、もう一度実行してください。");
+    EXPECT_EQ(otherDirectory, RunEnd::kStackEnded);
+    EXPECT_FALSE(lockNamed.empty());
+    // Both cards of the first run were handed over, the second one too.
+    EXPECT_EQ(ui.handOffs.size(), 2u);
+    // The lock ends with its run.
+    EXPECT_EQ(ReadingRun(secondState, settings, second, dir / "CARD.$$$", empty).Run(), RunEnd::kStackEnded);
+    EXPECT_EQ(std::getenv(std::string(varenta::kWorkLockVariable).c_str()), nullptr);
 }
 
 TEST(Settings, VarentaFileSharedOwnFileForTheWindow)

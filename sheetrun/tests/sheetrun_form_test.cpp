@@ -9,18 +9,22 @@
 #include "sheet_deck.h"
 #include "sheetrun/forms/sheetrun_form.h"
 #include "sheetrun/tests/stand_in_installation.h"
+#include "varenta/desktop/testing/modal_driver.h"
 #include "varenta/desktop/testing/qt_printers.h"
+#include "varenta/core/subject_files.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -118,6 +122,68 @@ TEST_F(SheetrunForm, AFailedReportIsListedUnderTheCardAndEndsTheRunWithOne)
                         QStringLiteral("報告書を作成できなかったカードがあります：1枚目（42）"),
                     }));
     EXPECT_TRUE(common::FileExists(dir / "42.VRT"));
+}
+
+
+// An attended run asks before a card replaces another subject's files:
+// 読み飛ばす is the default (Enter) and leaves them; 上書きする writes the card.
+TEST_F(SheetrunForm, TheExaminerIsAskedBeforeACardReplacesAnotherSubjectsFiles)
+{
+    const std::string theirs = varenta::FormatAnswerFile("FEMALE", std::vector<int>(70, 1));
+    struct Case {
+        const char* name;
+        const char* button;  // nullptr: Enter on the default button
+        bool written;
+        int status;
+    } cases[] = {
+        {"the default button", nullptr, false, 1},
+        {"読み飛ばす", "skip", false, 1},
+        {"上書きする", "overwrite", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sheetrun::forms::ProgramPaths paths = ReaderWithOneCard("exit 0");
+        common::WriteFileAtomically(dir / "42.VRT", theirs);
+        varenta::RunState state;
+        sheetrun::forms::TfrmSheetrun form(state, paths, false);
+        form.show();
+        QString question;
+        QString defaultButton;
+        varenta::testing::ModalDriver driver;
+        driver.Handle([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+                return;
+            if (box->objectName() != QStringLiteral("overwriteQuestion")) {
+                box->accept();  // the end-of-run messages
+                return;
+            }
+            question = box->text();
+            defaultButton = box->defaultButton() ? box->defaultButton()->objectName() : QString();
+            if (c.button)
+                driver.Click(box->findChild<QPushButton*>(QString::fromLatin1(c.button)));
+            else
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        int statusSeen = -1;
+        QObject::connect(&form, &sheetrun::forms::TfrmSheetrun::runEnded, [&](int s) { statusSeen = s; });
+        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+
+        EXPECT_EQ(question.toStdString(),
+                  "1枚目（42）：ファイル番号 42 の被験者ファイルがすでにあり、このカードとは解答・性別・年齢が違います。\n"
+                  "別の被験者の記録かもしれません。上書きしますか？");
+        EXPECT_EQ(defaultButton, QStringLiteral("skip"));
+        EXPECT_EQ(statusSeen, c.status);
+        EXPECT_EQ(common::ReadFile(dir / "42.VRT") == theirs, !c.written);
+        EXPECT_EQ(common::FileExists(dir / "42.REM"), c.written);
+        std::filesystem::remove(dir / "42.VRT");
+        std::filesystem::remove(dir / "42.REM");
+        // The run ended by asking the application to quit, which makes
+        // every later event loop (the next row's boxes) return at once; a
+        // round of the application's own loop clears that.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
 }
 
 }  // namespace

@@ -129,6 +129,16 @@ void RunDriver::ReadTemporaryFile()
 
 ShowResult RunDriver::ShowSequence()
 {
+    // A hand-off file belongs to the reading run that holds the working
+    // directory: another one's card is neither read nor removed.
+    struct stat st {};
+    if (::lstat(handOffPath_.c_str(), &st) == 0) {
+        const std::string directory = common::DirectoryOf(handOffPath_);
+        if (workLock_.TakeHandedOn(directory) == WorkDirectoryLock::Outcome::kInUse) {
+            ui_.ShowMessage(messages::WorkDirectoryInUse(DirectoryForMessages(directory)));
+            return unattended_ ? ShowResult::Failed : ShowResult::Interactive;
+        }
+    }
     try {
         ReadTemporaryFile();
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "varenta/app/driver_ui.h"
 #include "varenta/core/run_state.h"
 #include "varenta/core/subject_files.h"
+#include "varenta/core/work_lock.h"
 
 #include <optional>
 #include <string>
@@ -83,6 +84,9 @@ private:
     ItemTexts items_;
     bool noWayBack_ = false;
     bool unattended_ = false;
+    // Held from the hand-off file's read to the program's end, so that no
+    // reading run starts in the working directory meanwhile.
+    WorkDirectoryLock workLock_;
 };
 
 // BasePath from a typed name (Linux paths: "/" separates directories) and

@@ -104,4 +104,11 @@ std::string WithReason(const std::string& fixedMessage, const std::exception& fa
     return fixedMessage + "\n" + reason;
 }
 
+std::string WorkDirectoryInUse(const std::string& directory)
+{
+    return toSjis("作業フォルダー ") + sjisPath(directory) +
+           toSjis(" は、別のカード読み取り（sheetrun）が使用中です。\n"
+                  "同じフォルダーで二つの読み取りは同時に行えません。その読み取りが終わってから、もう一度実行してください。");
+}
+
 }  // namespace varenta::messages

@@ -27,4 +27,8 @@ std::string DescribeFailure(const std::exception& failure);
 // that they keep their bytes and still say why.
 std::string WithReason(const std::string& fixedMessage, const std::exception& failure);
 
+// A working directory that another reading run holds (both programs):
+// "作業フォルダー <directory> は、別のカード読み取りが使用中です。…"
+std::string WorkDirectoryInUse(const std::string& directory);
+
 }  // namespace varenta::messages

@@ -1,6 +1,10 @@
 #include "subject_files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/errors.h"
 #include "common/ini_file.h"
@@ -165,12 +169,41 @@ void WriteHandOffFile(const std::string& handOffPath, const std::string& basePat
         handOffPath, common::JoinCrLfLines({sjis::FromUtf8(basePath), std::to_string(cardNumber)}));
 }
 
-std::string ReadNameFile(const std::string& basePath)
+std::optional<std::string> ReadNameFile(const std::string& basePath)
 {
     const std::string path = NameFilePath(basePath);
-    if (!common::FileExists(path))
-        return {};
-    return std::string(sjis::CutBytes(common::FirstLine(common::ReadFile(path)), kRemarkBytes));
+    // Opened without following a link and without waiting on a pipe; what
+    // was opened is then checked, so nothing can be swapped in between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::string();
+        if (errno == ELOOP)
+            return std::nullopt;
+        throw common::IoError(common::IoOperation::kOpen, path, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string content;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw common::IoError(common::IoOperation::kRead, path, error);
+        }
+        if (n == 0)
+            break;
+        content.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return std::string(sjis::CutBytes(common::FirstLine(content), kRemarkBytes));
 }
 
 ItemTexts LoadItemFile(const std::string& path)

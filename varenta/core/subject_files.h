@@ -11,6 +11,7 @@
 #include "varenta/core/one_based.h"
 #include "varenta/core/run_state.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,8 +96,11 @@ void WriteHandOffFile(const std::string& handOffPath, const std::string& basePat
 // --- name file and item file -------------------------------------------------
 
 // First line of BasePath + ".TXT" cut to 80 bytes; empty when the file does
-// not exist. An existing file that cannot be read throws IoError.
-std::string ReadNameFile(const std::string& basePath);
+// not exist; nothing (nullopt) when it is a symbolic link or not a regular
+// file (a data directory that others may write: a planted link must not
+// make a privileged run copy the line of a file it was never meant to
+// read). An existing file that cannot be read throws IoError.
+std::optional<std::string> ReadNameFile(const std::string& basePath);
 
 // The statements of items 1..70, line i of the item file being item i.
 using ItemTexts = OneBased<std::string, kItemCount>;

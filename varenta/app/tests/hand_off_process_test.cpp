@@ -8,6 +8,7 @@
 #include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "varenta/core/subject_files.h"
+#include "varenta/core/work_lock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -73,6 +74,7 @@ protected:
 
 TEST_F(HandOffProcess, EveryFailureEndsByItselfWithStatusOneAndItsMessage)
 {
+    WorkDirectoryLock held;  // a reading run's, in this process
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -135,6 +137,14 @@ TEST_F(HandOffProcess, EveryFailureEndsByItselfWithStatusOneAndItsMessage)
          },
          "解答ファイルがありません"},
         {"no hand-off file at all", [] {}, "引き継ぎファイル CARD.$$$ が見つかりません"},
+        // Another reading run's card: neither read nor removed.
+        {"working directory held by a reading run",
+         [&] {
+             writeSubject("s", "30");
+             handOffTo("s");
+             ASSERT_EQ(held.Take(work), WorkDirectoryLock::Outcome::kHeld);
+         },
+         "は、別のカード読み取り（sheetrun）が使用中です。", true},
         {"hand-off file cannot be deleted",
          [&] {
              writeSubject("s", "30");
@@ -155,6 +165,7 @@ TEST_F(HandOffProcess, EveryFailureEndsByItselfWithStatusOneAndItsMessage)
         fs::create_directory(work);
         c.arrange();
         const Result r = run();
+        held.Release();
         fs::permissions(work, fs::perms::owner_all);
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_THAT(r.err, HasSubstr(c.message));

@@ -4,9 +4,13 @@
 #include "varenta/core/messages.h"
 #include "varenta/app/run_driver.h"
 #include "varenta/core/subject_files.h"
+#include "varenta/core/work_lock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
 
 namespace varenta {
 namespace {
@@ -295,6 +299,54 @@ TEST_F(RunDriverTest, AnAttendedHandOffFileIsTakenOnceWhateverItHolds)
         ASSERT_EQ(freshUi.messages.size(), 1u);
         EXPECT_THAT(sjis::ToUtf8(freshUi.messages[0]), HasSubstr(c.message));
         EXPECT_EQ(fresh.HandOff, c.handOff);
+    }
+}
+
+// A hand-off file in a working directory that a reading run holds: read
+// only by the varenta that run started (its lock handed on through an
+// inherited descriptor); any other varenta leaves it where it is.
+TEST_F(RunDriverTest, AHandOffFileOfAnotherReadingRunIsNeitherReadNorRemoved)
+{
+    const std::string base = dir / "data/card4";
+    writeAnswers(base, 70);
+    writeRemarks(base, "30");
+    const std::string variable(kWorkLockVariable);
+    struct Case {
+        const char* name;
+        bool unattended;
+        bool handedOn;
+        ShowResult result;
+    } cases[] = {
+        {"attended", false, false, ShowResult::Interactive},
+        {"unattended", true, false, ShowResult::Failed},
+        {"started by the run that holds it", true, true, ShowResult::HandOffRun},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteHandOffFile("CARD.$$$", base, 1);
+        WorkDirectoryLock run;
+        ASSERT_EQ(run.Take(""), WorkDirectoryLock::Outcome::kHeld);
+        if (c.handedOn)  // what the child of an exec holds: the same open directory
+            ::setenv(variable.c_str(), std::to_string(::dup(run.Descriptor())).c_str(), 1);
+        RunState fresh;
+        ScriptedUi freshUi;
+        RunDriver driver(fresh, freshUi, itemFile);
+        driver.SetUnattended(c.unattended);
+        EXPECT_EQ(driver.ShowSequence(), c.result);
+        ::unsetenv(variable.c_str());
+        EXPECT_EQ(std::filesystem::exists("CARD.$$$"), !c.handedOn);
+        EXPECT_EQ(fresh.HandOff, c.handedOn);
+        if (c.handedOn) {
+            EXPECT_TRUE(freshUi.messages.empty());
+        } else {
+            ASSERT_EQ(freshUi.messages.size(), 1u);
+            EXPECT_EQ(sjis::ToUtf8(freshUi.messages[0]),
+                      "作業フォルダー " + dir.path() +
+                          " は、別のカード読み取り（sheetrun）が使用中です。\n"
+                          "同じフォルダーで二つの読み取りは同時に行えません。"
+                          "その読み取りが終わってから、もう一度実行してください。");
+        }
+        std::filesystem::remove("CARD.$$$");
     }
 }
 

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
 
 namespace varenta {
 namespace {
@@ -176,6 +179,35 @@ TEST(SubjectFiles, HandOffNameAndItemFiles)
     } catch (const common::ContentError& e) {
         EXPECT_EQ(e.kind(), "引き継ぎファイル");
         EXPECT_EQ(e.line(), 1);
+    }
+}
+
+// A name file in a data directory that others may write: only a regular
+// file is read; a link (even to a readable file) or anything else is
+// ignored, and a pipe does not make the read wait.
+TEST(SubjectFiles, ANameFileThatIsALinkOrNotARegularFileIsIgnored)
+{
+    testsupport::WorkDir dir;
+    common::WriteFileAtomically(dir / "secret", "first line of another file\r\n");
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& nameFile)> make;
+        std::optional<std::string> read;
+    } cases[] = {
+        {"a regular file", [](const std::string& f) { common::WriteFileAtomically(f, "Yamada\r\n"); }, "Yamada"},
+        {"none", [](const std::string&) {}, ""},
+        {"a link to a readable file",
+         [&](const std::string& f) { std::filesystem::create_symlink(dir / "secret", f); }, std::nullopt},
+        {"a dangling link", [](const std::string& f) { std::filesystem::create_symlink("absent", f); }, std::nullopt},
+        {"a folder", [](const std::string& f) { std::filesystem::create_directory(f); }, std::nullopt},
+        {"a pipe", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, std::nullopt},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = dir / ("s" + std::to_string(++n));
+        c.make(NameFilePath(base));
+        EXPECT_EQ(ReadNameFile(base), c.read);
     }
 }
 

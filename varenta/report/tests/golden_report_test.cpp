@@ -105,8 +105,9 @@ TEST(GoldenReportFile, PrinterWorkFileHoldsTheSameBytes)
 }
 
 // Files the run creates hold the subject's data and are private to their
-// owner; a file that already stood keeps the mode it had.
-TEST(GoldenReportFile, NewFilesArePrivateAndReplacedOnesKeepTheirMode)
+// owner; a file that already stood keeps the mode it had for its owner and
+// group, but is no longer readable by others.
+TEST(GoldenReportFile, NewFilesArePrivateAndReplacedOnesKeepTheirModeButNotForOthers)
 {
     namespace fs = std::filesystem;
     testsupport::WorkDir dir;
@@ -120,7 +121,7 @@ TEST(GoldenReportFile, NewFilesArePrivateAndReplacedOnesKeepTheirMode)
     const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
     for (const char* name : {"$$$", "YAMADA.RAW"})
         EXPECT_EQ(fs::status(dir / name).permissions(), ownerOnly) << name;
-    EXPECT_EQ(fs::status(dir / "YAMADA.ZSC").permissions(), fs::perms(0644));
+    EXPECT_EQ(fs::status(dir / "YAMADA.ZSC").permissions(), fs::perms(0640));
     EXPECT_EQ(common::ReadFile(dir / "YAMADA.ZSC").size(), 34u);
 }
 

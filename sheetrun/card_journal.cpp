@@ -1,0 +1,72 @@
+#include "card_journal.h"
+
+#include "common/atomic_file.h"
+#include "common/errors.h"
+#include "common/ini_file.h"
+#include "common/sjis.h"
+#include "common/text_file.h"
+#include "messages.h"
+
+#include <array>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sheetrun {
+
+namespace {
+
+constexpr std::array<const char*, 4> kStepWords = {"read", "written", "started", "ended"};
+
+}  // namespace
+
+std::string CardJournal::PathBeside(const std::string& handOffPath)
+{
+    const std::string directory = common::DirectoryOf(handOffPath);
+    return directory.empty() ? std::string("CARD.JNL")
+                             : directory + (directory.back() == '/' ? "" : "/") + "CARD.JNL";
+}
+
+std::optional<JournalEntry> CardJournal::Unfinished() const
+{
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) != 0 && errno == ENOENT)
+        return std::nullopt;
+    JournalEntry entry;
+    std::vector<std::string> lines;
+    try {
+        lines = common::SplitLines(common::ReadFile(path_));
+    } catch (const common::IoError&) {
+        return entry;
+    }
+    lines.resize(5);
+    int step = -1;
+    for (std::size_t i = 0; i < kStepWords.size(); ++i)
+        if (lines[0] == kStepWords[i])
+            step = static_cast<int>(i);
+    const auto card = common::ParseWholeNumber(lines[1]);
+    if (step < 0 || !card || lines[2].empty())
+        return entry;
+    entry.step = static_cast<JournalStep>(step);
+    if (entry.step == JournalStep::kEnded)
+        return std::nullopt;
+    entry.card = *card;
+    entry.basePath = sjis::ToUtf8Lenient(lines[2]);
+    entry.origin = sjis::ToUtf8Lenient(lines[3]);
+    return entry;
+}
+
+void CardJournal::Record(const JournalEntry& entry)
+{
+    common::WriteFileAtomically(
+        path_, common::JoinCrLfLines({kStepWords[static_cast<std::size_t>(entry.step)], std::to_string(entry.card),
+                                      sjis::FromUtf8(entry.basePath), messages::Lenient(entry.origin),
+                                      std::to_string(entry.status)}));
+}
+
+void CardJournal::Remove() noexcept
+{
+    ::unlink(path_.c_str());
+}
+
+}  // namespace sheetrun
