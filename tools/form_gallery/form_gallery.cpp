@@ -165,7 +165,14 @@ void Registration(ModalDriver& driver, const QString& dir)
                 Shoot(form, "record");
                 driver.Press(form->btnOK);  // the age is missing
             } else {
+                // A 主症状 typed past its 80 bytes: what fits, and the note.
+                form->Edit(10)->selectAll();
+                form->Edit(10)->insert(QStringLiteral(
+                    "不眠が続き、朝起きられない。仕事に集中できず、人と会うのがおっくうになった。"
+                    "食欲もない。"));
                 form->Edit(kAgeLine)->setText(QStringLiteral("35"));
+                form->Edit(10)->setFocus();
+                Shoot(form, "record-full");
                 driver.Press(form->btnOK);
             }
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {

@@ -49,7 +49,7 @@ SJIS_FIXED_TEXT(AnswersNotSavedText,
              "検査者に知らせてください。")
 
 SJIS_FIXED_TEXT(EnterAgeMessage, "年齢を入力してください")
-SJIS_FIXED_TEXT(AgeNotNumberMessage, "年齢は半角の数字で入力してください")
+SJIS_FIXED_TEXT(AgeNotNumberMessage, "年齢は数字で入力してください")
 SJIS_FIXED_TEXT(ChooseSexMessage, "男性か女性か、選択してください")
 
 std::string UnstorableFieldMessage(int line)
@@ -61,6 +61,23 @@ std::string UnstorableFieldMessage(int line)
         throw common::InternalError("record line " + std::to_string(line) + " outside 1..10");
     return sjis::FromUtf8(std::string("「") + names[static_cast<std::size_t>(line - 1)] +
                           "」に使えない文字があります。別の文字で入力してください");
+}
+
+std::string RecordRoomText(int bytesLeft)
+{
+    return sjis::FromUtf8("残り " + std::to_string(bytesLeft) + " バイト（全角 " +
+                          std::to_string(bytesLeft / 2) + " 字）");
+}
+
+std::string RecordFieldFullText()
+{
+    return sjis::FromUtf8("これ以上は入りません（" + std::to_string(kRemarkBytes) + " バイト）");
+}
+
+std::string RecordFieldRuleText()
+{
+    return sjis::FromUtf8("1 行 " + std::to_string(kRemarkBytes) +
+                          " バイトまで（全角は 1 字 2 バイト、半角は 1 字 1 バイト）");
 }
 
 std::string ProgressText(const ItemView& view)

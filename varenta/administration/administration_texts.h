@@ -39,6 +39,13 @@ const std::string& ChooseSexMessage();    // 男性か女性か、選択して�
 // Shift-JIS cannot store.
 std::string UnstorableFieldMessage(int line);
 
+// Beside a record field: the bytes it still takes ("残り 52 バイト（全角 26
+// 字）"); that something typed did not fit and was left out; the rule, as
+// the label's tool tip.
+std::string RecordRoomText(int bytesLeft);
+std::string RecordFieldFullText();
+std::string RecordFieldRuleText();
+
 // The item form's progress: "12 / 70" in the first pass; in the repeat pass
 // how many undecided items are left, the one on screen included.
 std::string ProgressText(const ItemView& view);

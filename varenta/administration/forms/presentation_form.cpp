@@ -1,6 +1,7 @@
 #include "presentation_form.h"
 
 #include "form_frame.h"
+#include "fresh_keys.h"
 #include "varenta/administration/administration_texts.h"
 #include "varenta/desktop/desktop.h"
 #include "varenta/desktop/qt_text.h"
@@ -63,7 +64,9 @@ TfrmPresentation::TfrmPresentation(const FormGeometry& geometry, QWidget* parent
 
     // Y and N alone, as in the standard Yes/No buttons; Alt+Y and Alt+N come
     // with the captions' accelerators. A key held down answers the item on
-    // screen once: its repeats must not answer the items after it.
+    // screen once: the gate keeps it from the items after it, whatever shape
+    // its repeats come in.
+    keyGate_ = new FreshKeyGate(*this);
     auto* yesKey = new QShortcut(QKeySequence(Qt::Key_Y), this);
     yesKey->setAutoRepeat(false);
     connect(yesKey, &QShortcut::activated, btnYes, &QPushButton::click);
@@ -101,6 +104,10 @@ ItemChoice TfrmPresentation::Present(const ItemView& view)
     btnBack->setEnabled(view.backEnabled);
     btnCancel->setEnabled(view.interruptEnabled);
     choice_ = ItemChoice::Undecided;
+    // Every item starts with the focus on はい, whichever button answered
+    // the item before (Space presses the focused button).
+    btnYes->setFocus();
+    keyGate_->NewScreen();
     exec();
     return choice_;
 }

@@ -6,8 +6,11 @@
 // the answers is the questionnaire's business. Keyboard: Y and N (also with
 // Alt) answer yes and no, "?" (half-width or full-width, also with Alt)
 // answers "？"; Space presses the focused button; Enter and Escape do
-// nothing, so that no item is answered or left by accident. lblProgress
-// tells the subject how far along they are.
+// nothing, so that no item is answered or left by accident. Only a key
+// pressed while the item is on screen acts on it: a key still held down
+// from the item before (its auto-repeats, its release) does nothing until
+// it has been let go (FreshKeyGate). lblProgress tells the subject how far
+// along they are.
 #include "varenta/administration/questionnaire_ui.h"
 #include "varenta/core/run_state.h"
 
@@ -17,6 +20,8 @@ class QLabel;
 class QPushButton;
 
 namespace varenta::forms {
+
+class FreshKeyGate;
 
 class TfrmPresentation : public QDialog {
     Q_OBJECT
@@ -48,6 +53,7 @@ private:
     static bool IsQuestionKey(const QKeyEvent& event);
 
     ItemChoice choice_ = ItemChoice::Undecided;
+    FreshKeyGate* keyGate_ = nullptr;
 };
 
 }  // namespace varenta::forms

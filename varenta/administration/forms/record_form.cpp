@@ -1,6 +1,7 @@
 #include "record_form.h"
 
 #include "form_frame.h"
+#include "record_fields.h"
 #include "varenta/administration/administration_texts.h"
 #include "varenta/administration/subject_record.h"
 #include "varenta/desktop/desktop.h"
@@ -16,9 +17,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace varenta::forms {
 
@@ -79,6 +83,7 @@ TfrmRecFile::TfrmRecFile(RunState& state, QWidget* parent)
             // A short number typed with the keyboard as it is: no input
             // method here.
             edit->setMaxLength(kAgeMaxLength);
+            edit->setValidator(new AgeDigitsValidator(edit));
             edit->setAttribute(Qt::WA_InputMethodEnabled, false);
             edit->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhPreferLatin);
             edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
@@ -91,6 +96,37 @@ TfrmRecFile::TfrmRecFile(RunState& state, QWidget* parent)
             grid->addLayout(ageRow, row, 1, 1, 2);
         } else {
             grid->addWidget(edit, row, 1, 1, 2);
+            // At most 80 Shift-JIS bytes, and how many are left beside it.
+            // The label only tells: it takes no focus, Tab goes from field
+            // to field.
+            auto* validator = new SjisFieldValidator(kRemarkBytes, edit);
+            edit->setValidator(validator);
+            auto* room = new QLabel(this);
+            room->setObjectName(QStringLiteral("lblRoom%1").arg(line));
+            room->setFocusPolicy(Qt::NoFocus);
+            room->setTextInteractionFlags(Qt::NoTextInteraction);
+            room->setToolTip(FromSjis(texts::RecordFieldRuleText()));
+            // As wide as its widest text, so that the fields never move.
+            const QString full = FromSjis(texts::RecordFieldFullText());
+            const QFontMetrics metrics = room->fontMetrics();
+            room->setMinimumWidth(
+                std::max(metrics.horizontalAdvance(FromSjis(texts::RecordRoomText(kRemarkBytes))),
+                         metrics.horizontalAdvance(full)));
+            rooms_[i] = room;
+            auto show = [this, i, full](bool cut) {
+                QLabel* label = rooms_[i];
+                QPalette palette = label->palette();
+                const QColor usual = this->palette().color(QPalette::WindowText);
+                palette.setColor(QPalette::WindowText, cut ? QColor(0xb0, 0, 0) : usual);
+                label->setPalette(palette);
+                const int left = kRemarkBytes - SjisByteCount(edits_[i]->text());
+                label->setText(cut ? full : FromSjis(texts::RecordRoomText(left)));
+            };
+            connect(edit, &QLineEdit::textChanged, this,
+                    [show, validator] { show(validator->ShowsCut()); });
+            connect(validator, &SjisFieldValidator::Cut, this, [show] { show(true); });
+            show(false);
+            grid->addWidget(room, row, 3);
         }
     }
     grid->setColumnStretch(2, 1);
@@ -119,6 +155,13 @@ QLineEdit* TfrmRecFile::Edit(int line) const
     if (line < 1 || line > kRemarkLines)
         return nullptr;
     return edits_[static_cast<std::size_t>(line - 1)];
+}
+
+QLabel* TfrmRecFile::Room(int line) const
+{
+    if (line < 1 || line > kRemarkLines)
+        return nullptr;
+    return rooms_[static_cast<std::size_t>(line - 1)];
 }
 
 void TfrmRecFile::FormActivate()

@@ -17,6 +17,8 @@
 #include "varenta/core/subject_files.h"
 
 #include <QFontInfo>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,7 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 
 namespace varenta::forms {
 
@@ -218,68 +222,158 @@ TEST_F(QuestionnaireFormsTest, InterruptionByButtonSavesTheItemsBefore)
     EXPECT_EQ(common::ReadFile(AnswerPath(state.BasePath)), std::string("MALE\r\n   1   1\r\n"));
 }
 
-// Keys as they reach the form from the focused button. Keys that must not
-// answer leave the form open; 戻る then closes it.
+// A key as the window system hands it to a window: a press first as Qt's
+// shortcut check (where a shortcut or a button's mnemonic may take it), then
+// as the press itself; a release as it is. Timestamps in milliseconds, as
+// the X server gives them.
+struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+};
+
+void Deliver(QWindow* window, const Key& k, bool press, bool autoRepeat, ulong at)
+{
+    if (press && qt_sendShortcutOverrideEvent(window, at, k.key, k.modifiers, k.text, autoRepeat))
+        return;
+    QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, k.key, k.modifiers, k.text,
+                    autoRepeat);
+    event.setTimestamp(at);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+// Waits for the form to close by itself (Alt+Y presses the button as a
+// mnemonic does, with its short animation); closes it with 戻る when it stays.
+void CloseWithBackWhenOpen(TfrmPresentation& form)
+{
+    (void)QTest::qWaitFor([&form] { return !form.isVisible(); }, 500);
+    if (form.isVisible())
+        form.btnBack->click();
+}
+
+ItemView ItemWithBack(int item)
+{
+    ItemView view;
+    view.item = item;
+    view.backEnabled = true;  // 戻る closes the form when no key did
+    return view;
+}
+
+// Keys as the window system delivers them to the item form. Keys that must
+// not answer leave the form open; 戻る then closes it.
 TEST_F(QuestionnaireFormsTest, KeysOnTheItemForm)
 {
-    const int none = -1;
+    const int none = int(ItemChoice::Back);
     const int yes = int(ItemChoice::Yes), no = int(ItemChoice::No),
               undecided = int(ItemChoice::Undecided);
     const struct {
         const char* name;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
+        Key key;
         int answer;  // an ItemChoice, or none
-        bool held;   // sent as a key held down (auto-repeat)
+        bool held;   // only auto-repeats: a key held down since before the item
     } cases[] = {
-        {"Y", Qt::Key_Y, Qt::NoModifier, "y", yes, false},
-        {"Alt+Y", Qt::Key_Y, Qt::AltModifier, "", yes, false},
-        {"N", Qt::Key_N, Qt::NoModifier, "n", no, false},
-        {"? (Shift)", Qt::Key_Question, Qt::ShiftModifier, "?", undecided, false},
-        {"? (no Shift)", Qt::Key_Question, Qt::NoModifier, "?", undecided, false},
-        {"Alt+?", Qt::Key_Question, Qt::AltModifier, "", undecided, false},
-        {"full-width ？", Qt::Key_unknown, Qt::NoModifier, QStringLiteral("？"), undecided, false},
-        {"Ctrl+?", Qt::Key_Question, Qt::ControlModifier, "", none, false},
-        {"slash", Qt::Key_Slash, Qt::NoModifier, "/", none, false},
-        {"Return", Qt::Key_Return, Qt::NoModifier, "\r", none, false},
-        {"Enter", Qt::Key_Enter, Qt::KeypadModifier, "\r", none, false},
-        {"Escape", Qt::Key_Escape, Qt::NoModifier, "", none, false},
-        // A key held down answers the item on screen once, never the next ones.
-        {"Y held", Qt::Key_Y, Qt::NoModifier, "y", none, true},
-        {"N held", Qt::Key_N, Qt::NoModifier, "n", none, true},
-        {"? held", Qt::Key_Question, Qt::NoModifier, "?", none, true},
+        {"Y", {Qt::Key_Y, Qt::NoModifier, "y"}, yes, false},
+        {"Alt+Y", {Qt::Key_Y, Qt::AltModifier, ""}, yes, false},
+        {"N", {Qt::Key_N, Qt::NoModifier, "n"}, no, false},
+        {"Alt+N", {Qt::Key_N, Qt::AltModifier, ""}, no, false},
+        {"? (Shift)", {Qt::Key_Question, Qt::ShiftModifier, "?"}, undecided, false},
+        {"? (no Shift)", {Qt::Key_Question, Qt::NoModifier, "?"}, undecided, false},
+        {"Alt+?", {Qt::Key_Question, Qt::AltModifier, ""}, undecided, false},
+        {"full-width ？", {Qt::Key_unknown, Qt::NoModifier, QStringLiteral("？")}, undecided, false},
+        {"Space (on はい)", {Qt::Key_Space, Qt::NoModifier, " "}, yes, false},
+        {"Ctrl+?", {Qt::Key_Question, Qt::ControlModifier, ""}, none, false},
+        {"slash", {Qt::Key_Slash, Qt::NoModifier, "/"}, none, false},
+        {"Return", {Qt::Key_Return, Qt::NoModifier, "\r"}, none, false},
+        {"Enter", {Qt::Key_Enter, Qt::KeypadModifier, "\r"}, none, false},
+        {"Escape", {Qt::Key_Escape, Qt::NoModifier, ""}, none, false},
+        // Repeats of a key that went down before the item came up.
+        {"Y held", {Qt::Key_Y, Qt::NoModifier, "y"}, none, true},
+        {"N held", {Qt::Key_N, Qt::NoModifier, "n"}, none, true},
+        {"? held", {Qt::Key_Question, Qt::NoModifier, "?"}, none, true},
+        {"Space held", {Qt::Key_Space, Qt::NoModifier, " "}, none, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TfrmPresentation form(FormGeometry{});
-        ItemView view;
-        view.item = 12;
-        view.backEnabled = true;  // 戻る closes the form when no key did
-        bool stayedOpen = false;
-        const ItemChoice choice = PresentOnce(form, view, [&](TfrmPresentation& f) {
-            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &f;
+        const ItemChoice choice = PresentOnce(form, ItemWithBack(12), [&](TfrmPresentation& f) {
+            QWindow* window = f.windowHandle();
             if (c.held) {
-                // The repeats of a key held down since the item before.
-                for (int i = 0; i < 3; ++i)
-                    QTest::simulateEvent(target, true, c.key, c.modifiers, c.text, true);
+                for (ulong at = 1000; at <= 1080; at += 40) {
+                    Deliver(window, c.key, false, true, at);
+                    Deliver(window, c.key, true, true, at);
+                }
             } else {
-                QTest::sendKeyEvent(QTest::Press, target, c.key, c.text, c.modifiers);
+                Deliver(window, c.key, true, false, 1000);
             }
-            QTest::sendKeyEvent(QTest::Release, target, c.key, QString(), c.modifiers);
-            // Alt+Y presses the button as a mnemonic does, with its short
-            // animation; a key that answers nothing leaves it open.
-            (void)QTest::qWaitFor([&f] { return !f.isVisible(); }, 500);
-            stayedOpen = f.isVisible();
-            if (stayedOpen)
-                f.btnBack->click();
+            if (f.isVisible())
+                Deliver(window, c.key, false, false, 1100);
+            CloseWithBackWhenOpen(f);
         });
-        if (c.answer == none) {
-            EXPECT_TRUE(stayedOpen);
-            EXPECT_EQ(int(choice), int(ItemChoice::Back));
-        } else {
-            EXPECT_EQ(int(choice), c.answer);
+        EXPECT_EQ(int(choice), c.answer);
+    }
+}
+
+// A key held down across two items, in each shape the window system
+// delivers it in: its first press answers item 11, its auto-repeats and its
+// release leave item 12 open; only a key pressed anew answers item 12.
+// Events before "|" come on item 11, the others on item 12:
+//   yP1000   a press of key y at 1000 ms, R a release; r: flagged as
+//            auto-repeat. Keys: y, n, Y (Alt+Y), q ("?"), s (Space).
+TEST_F(QuestionnaireFormsTest, AKeyHeldDownAnswersOneItem)
+{
+    const int none = int(ItemChoice::Back);
+    const int yes = int(ItemChoice::Yes), no = int(ItemChoice::No),
+              undecided = int(ItemChoice::Undecided);
+    const std::map<char, Key> keys = {
+        {'y', {Qt::Key_Y, Qt::NoModifier, "y"}},
+        {'n', {Qt::Key_N, Qt::NoModifier, "n"}},
+        {'Y', {Qt::Key_Y, Qt::AltModifier, ""}},
+        {'q', {Qt::Key_Question, Qt::ShiftModifier, "?"}},
+        {'s', {Qt::Key_Space, Qt::NoModifier, " "}},
+    };
+    const struct {
+        const char* name;
+        const char* events;
+        int item11;
+        int item12;
+    } cases[] = {
+        {"Y: X11 repeat pairs flagged", "yP1000 | yR1660r yP1660r yR1700r yP1700r yR2500", yes, none},
+        {"Y: repeat pairs unflagged", "yP1000 | yR1660 yP1660 yR1700 yP1700 yR2500", yes, none},
+        {"Y: presses only (detectable auto-repeat)", "yP1000 | yP1660 yP1700 yP1740 yR2500", yes,
+         none},
+        {"Y: a repeat's press lost", "yP1000 | yR1660 yR1700 yP1700 yR2500", yes, none},
+        {"N held 2 s", "nP1000 | nR1660 nP1660 nR1700r nP1700r nR2000 nP2000 nR3000", no, none},
+        {"? held", "qP1000 | qR1660r qP1660r qR1700 qP1700 qR2500", undecided, none},
+        {"Alt+Y held", "YP1000 | YR1660r YP1660r YR1700 YP1700 YR2500", yes, none},
+        {"Space held on はい: its first repeat's release presses it",
+         "sP1000 sR1660 | sP1660 sR1700 sP1700 sR2500", yes, none},
+        {"Y held, let go, pressed anew", "yP1000 | yR1660 yP1660 yR2500 yP2600 yR2680", yes, yes},
+        {"Y held, N pressed anew", "yP1000 | yR1660 yP1660 nP1680 nR1750 yR1760", yes, no},
+        {"Y bouncing", "yP1000 | yR1010 yP1020 yR1100", yes, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string events = c.events;
+        const std::size_t bar = events.find('|');
+        const std::string onItem[2] = {events.substr(0, bar), events.substr(bar + 1)};
+        TfrmPresentation form(FormGeometry{});
+        int answers[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            const ItemChoice choice =
+                PresentOnce(form, ItemWithBack(11 + i), [&](TfrmPresentation& f) {
+                    std::istringstream tokens(onItem[i]);
+                    std::string token;
+                    while (tokens >> token && f.isVisible()) {
+                        const Key& key = keys.at(token[0]);
+                        const ulong at = std::stoul(token.substr(2));
+                        Deliver(f.windowHandle(), key, token[1] == 'P', token.back() == 'r', at);
+                    }
+                    CloseWithBackWhenOpen(f);
+                });
+            answers[i] = int(choice);
         }
+        EXPECT_EQ(answers[0], c.item11);
+        EXPECT_EQ(answers[1], c.item12);
     }
 }
 

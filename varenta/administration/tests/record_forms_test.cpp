@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -36,6 +37,20 @@ void CommitText(QWidget* field, const QString& text)
     QInputMethodEvent event;
     event.setCommitString(text);
     QApplication::sendEvent(field, &event);
+}
+
+// Types key by key; a character beyond ASCII comes as a key event with its
+// text, as a keyboard in full-width mode sends it.
+void Type(QWidget* field, const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(field, QString(c));
+        } else {
+            QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
 }
 
 std::vector<std::string> RemarksLines(const RunState& state)
@@ -133,6 +148,10 @@ TEST_F(RecordFormsTest, AgeFieldRefusals)
         {"letters", QStringLiteral("ab"), notANumber, -1},
         {"lone sign", QStringLiteral("-"), notANumber, -1},
         {"zero accepted", QStringLiteral("0"), QString(), 0},
+        {"full-width digits", QStringLiteral("３５"), QString(), 35},
+        {"full-width and half-width digits", QStringLiteral("4２"), QString(), 42},
+        {"full-width minus: silently again", QStringLiteral("－５"), QString(), -5},
+        {"full-width letters", QStringLiteral("ａｂ"), notANumber, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +159,7 @@ TEST_F(RecordFormsTest, AgeFieldRefusals)
         NewSubject(state, c.name);
         QStringList messages = ShowRecordOnce(state, [&](TfrmRecFile* form) {
             QTest::keyClicks(form->Edit(1), QStringLiteral("Taro"));
-            QTest::keyClicks(form->Edit(kAgeLine), c.typed);
+            Type(form->Edit(kAgeLine), c.typed);
         });
         EXPECT_EQ(messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_EQ(state.Age, c.age);
@@ -161,6 +180,129 @@ TEST_F(RecordFormsTest, AgeFieldTakesThreeCharactersWithoutInputMethod)
     });
     EXPECT_TRUE(imeOff);
     EXPECT_EQ(state.Age, 123);
+}
+
+TEST_F(RecordFormsTest, AgeFieldShowsFullWidthDigitsConverted)
+{
+    RunState state;
+    NewSubject(state, "fullwidth");
+    QString shown;
+    ShowRecordOnce(state, [&](TfrmRecFile* form) {
+        form->Edit(kAgeLine)->insert(QStringLiteral("１２３４"));  // as a paste
+        shown = form->Edit(kAgeLine)->text();
+    });
+    EXPECT_EQ(shown, QStringLiteral("123"));
+    EXPECT_EQ(state.Age, 123);
+    ASSERT_GE(RemarksLines(state).size(), 2u);
+    EXPECT_EQ(RemarksLines(state)[1], std::string("123"));
+}
+
+// Every field but the age takes at most 80 Shift-JIS bytes, whole characters
+// only, however the text comes in; the label beside it tells the bytes
+// left, or in red that something did not fit. What the field shows is what
+// the remarks file gets.
+TEST_F(RecordFormsTest, RemarksFieldsTakeEightyBytes)
+{
+    const QString kanji(1, QChar(0x6F22));  // 漢, two bytes
+    const QString cut = QStringLiteral("これ以上は入りません（80 バイト）");
+    const struct {
+        const char* name;
+        int line;
+        QString before;  // the field's text first, the cursor at its end
+        int cursor;      // then moved here (-1: left at the end)
+        std::function<void(QLineEdit*)> enter;
+        QString after;
+        QString room;
+    } cases[] = {
+        {"typed to 80 half-width characters", 10, QString(), -1,
+         [](QLineEdit* e) { QTest::keyClicks(e, QString(80, 'a')); }, QString(80, 'a'),
+         QStringLiteral("残り 0 バイト（全角 0 字）")},
+        {"one more typed", 10, QString(80, 'a'), -1, [](QLineEdit* e) { QTest::keyClicks(e, "b"); },
+         QString(80, 'a'), cut},
+        {"a full-width character where one byte is left", 10, QString(79, 'a'), -1,
+         [&](QLineEdit* e) { CommitText(e, kanji); }, QString(79, 'a'), cut},
+        {"a conversion longer than the room: what fits goes in", 10, kanji.repeated(35), -1,
+         [](QLineEdit* e) { CommitText(e, QStringLiteral("あいうえおかきくけこ")); },
+         kanji.repeated(35) + QStringLiteral("あいうえお"), cut},
+        {"a paste in the middle: its end is left out", 1, QStringLiteral("前後"), 1,
+         [&](QLineEdit* e) { e->insert(kanji.repeated(45)); },
+         QStringLiteral("前") + kanji.repeated(38) + QStringLiteral("後"), cut},
+        {"half-width katakana take one byte each", 5, QString(), -1,
+         [](QLineEdit* e) { CommitText(e, QString(80, QChar(0xFF71))); }, QString(80, QChar(0xFF71)),
+         QStringLiteral("残り 0 バイト（全角 0 字）")},
+        {"room left after a Japanese text", 10, QString(), -1,
+         [](QLineEdit* e) { CommitText(e, QStringLiteral("頭痛、不眠")); }, QStringLiteral("頭痛、不眠"),
+         QStringLiteral("残り 70 バイト（全角 35 字）")},
+        {"deleting after a cut gives room back", 10, QString(80, 'a'), -1,
+         [](QLineEdit* e) {
+             QTest::keyClicks(e, "b");
+             QTest::keyClick(e, Qt::Key_Backspace);
+         },
+         QString(79, 'a'), QStringLiteral("残り 1 バイト（全角 0 字）")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunState state;
+        NewSubject(state, "room");
+        QString after, room;
+        bool red = false;
+        const QStringList messages = ShowRecordOnce(state, [&](TfrmRecFile* form) {
+            QLineEdit* edit = form->Edit(c.line);
+            edit->setText(c.before);
+            if (c.cursor >= 0)
+                edit->setCursorPosition(c.cursor);
+            edit->setFocus();
+            c.enter(edit);
+            after = edit->text();
+            room = form->Room(c.line)->text();
+            red = form->Room(c.line)->palette().color(QPalette::WindowText) == QColor(0xb0, 0, 0);
+            form->Edit(kAgeLine)->setText(QStringLiteral("30"));
+        });
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(room, c.room);
+        EXPECT_EQ(red, c.room == cut);
+        const std::vector<std::string> lines = RemarksLines(state);
+        ASSERT_EQ(lines.size(), std::size_t(kRemarkLines));
+        EXPECT_EQ(lines[static_cast<std::size_t>(c.line - 1)], sjis::FromUtf8(c.after.toStdString()));
+        EXPECT_LE(lines[static_cast<std::size_t>(c.line - 1)].size(), std::size_t(kRemarkBytes));
+    }
+}
+
+// Tab goes from field to field and on to OK; the labels beside the fields
+// never take the focus. Each remarks field has its label, the age none.
+TEST_F(RecordFormsTest, TabOrderPassesTheRoomLabels)
+{
+    RunState state;
+    NewSubject(state, "tab");
+    QStringList order;
+    QStringList rooms;
+    ShowRecordOnce(state, [&](TfrmRecFile* form) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        form->Edit(1)->setFocus();
+        for (int i = 0; i < kRemarkLines + 2; ++i) {
+            QWidget* focused = form->focusWidget();
+            ASSERT_NE(focused, nullptr);
+            order << focused->objectName();
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        for (int line = 1; line <= kRemarkLines; ++line) {
+            QLabel* room = form->Room(line);
+            rooms << (room ? room->text() : QStringLiteral("-"));
+            if (room) {
+                EXPECT_EQ(room->focusPolicy(), Qt::NoFocus);
+            }
+        }
+        form->Edit(kAgeLine)->setText(QStringLiteral("30"));
+    });
+    QStringList expected;
+    for (int line = 1; line <= kRemarkLines; ++line)
+        expected << QStringLiteral("Edit%1").arg(line);
+    expected << "btnOK" << "Edit1";
+    EXPECT_EQ(order, expected);
+    QStringList expectedRooms(kRemarkLines, QStringLiteral("残り 80 バイト（全角 40 字）"));
+    expectedRooms[kAgeLine - 1] = QStringLiteral("-");
+    EXPECT_EQ(rooms, expectedRooms);
 }
 
 TEST_F(RecordFormsTest, EnterMovesOnInsteadOfClosing)
