@@ -121,7 +121,7 @@ CardSource::Feed SaneSource::Next(int cardCount, SourcedCard& card, RunEnd& end,
 {
     const SANE_Status started = sane_start(handle_);
     if (started == SANE_STATUS_NO_DOCS) {
-        ui.ShowMessage(messages::AllCardsRead(cardCount - 1));
+        // The run counts what became of the pages.
         end = RunEnd::kStackEnded;
         return Feed::kEnded;
     }
