@@ -113,10 +113,10 @@ TEST(PageReader, ReadsTheMarkBufferOfScannedPages)
                  tp::Mark(page, Geometry(), dpi, 11, 3, 0.25, tp::Stroke::kSmall, random);
              },
          .uncertain = {{11, 3}}},
-        {.name = "a black band over the row pair of items 21 to 30", .page =
+        {.name = "a black band over the row pair of items 11 to 20", .page =
              [](cv::Mat& page, double dpi, std::mt19937&) { Band(page, dpi, 13, 14, 10); },
          .uncertain = RowPairCells(13)},
-        {.name = "a pen lying across the row pair of items 41 to 50, photographed with noise",
+        {.name = "a pen lying across the row pair of items 31 to 40, photographed with noise",
          .scanning = {.noise = 4, .jpegQuality = 80},
          .page = [](cv::Mat& page, double dpi, std::mt19937&) { Band(page, dpi, 17, 18, 35); },
          .uncertain = RowPairCells(17)},
