@@ -40,10 +40,16 @@ public:
     void Row(const std::uint8_t* grey)
     {
         const int outRow = row_ / factor_;
-        if (outRow < out_.rows) {
-            const int used = out_.cols * factor_;
-            for (int x = 0; x < used; ++x)
-                sums_[static_cast<std::size_t>(x / factor_)] += grey[x];
+        if (outRow < out_.rows && factor_ == 1) {
+            std::copy_n(grey, out_.cols, out_.ptr<std::uint8_t>(outRow));
+        } else if (outRow < out_.rows) {
+            const std::uint8_t* in = grey;
+            for (int x = 0; x < out_.cols; ++x) {
+                unsigned sum = 0;
+                for (int k = 0; k < factor_; ++k)
+                    sum += *in++;
+                sums_[static_cast<std::size_t>(x)] += sum;
+            }
             if (row_ % factor_ == factor_ - 1) {
                 const unsigned area = static_cast<unsigned>(factor_ * factor_);
                 std::uint8_t* out = out_.ptr<std::uint8_t>(outRow);
@@ -108,7 +114,7 @@ struct PngRead {
     ~PngRead() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
-PageFault DecodePng(const std::string& path, cv::Mat& grey)
+PageFault DecodePng(const std::string& path, cv::Mat& grey, long long maxPixels)
 {
     File file(path);
     if (!file.f)
@@ -136,7 +142,7 @@ PageFault DecodePng(const std::string& path, cv::Mat& grey)
     png_read_info(read.png, read.info);
     const png_uint_32 width = png_get_image_width(read.png, read.info);
     const png_uint_32 height = png_get_image_height(read.png, read.info);
-    if (TooLargeForAPage(width, height))
+    if (TooLargeForAPage(width, height, maxPixels))
         return PageFault::kTooLarge;
     png_set_expand(read.png);
     png_set_strip_16(read.png);
@@ -204,7 +210,7 @@ struct JpegRead {
     }
 };
 
-PageFault DecodeJpeg(const std::string& path, cv::Mat& grey)
+PageFault DecodeJpeg(const std::string& path, cv::Mat& grey, long long maxPixels)
 {
     File file(path);
     if (!file.f)
@@ -223,7 +229,7 @@ PageFault DecodeJpeg(const std::string& path, cv::Mat& grey)
     read.created = true;
     jpeg_stdio_src(&read.info, file.f);
     jpeg_read_header(&read.info, TRUE);
-    if (TooLargeForAPage(read.info.image_width, read.info.image_height))
+    if (TooLargeForAPage(read.info.image_width, read.info.image_height, maxPixels))
         return PageFault::kTooLarge;
     if (read.info.jpeg_color_space == JCS_CMYK || read.info.jpeg_color_space == JCS_YCCK)
         return PageFault::kUnsupported;
@@ -358,7 +364,7 @@ private:
     std::uint16_t *red_ = nullptr, *green_ = nullptr, *blue_ = nullptr;
 };
 
-PageFault DecodeTiff(const std::string& path, int page, cv::Mat& grey)
+PageFault DecodeTiff(const std::string& path, int page, cv::Mat& grey, long long maxPixels)
 {
     Tiff tiff(path);
     if (!tiff.tif)
@@ -369,7 +375,7 @@ PageFault DecodeTiff(const std::string& path, int page, cv::Mat& grey)
     if (!TIFFGetField(tiff.tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.tif, TIFFTAG_IMAGELENGTH, &height) ||
         width == 0 || height == 0)
         return PageFault::kDamaged;
-    if (TooLargeForAPage(width, height))
+    if (TooLargeForAPage(width, height, maxPixels))
         return PageFault::kTooLarge;
     if (tiff.complaints.any)
         return PageFault::kDamaged;
@@ -435,7 +441,7 @@ std::uint32_t Little(const unsigned char* b, int n)
     return v;
 }
 
-PageFault DecodeBmp(const std::string& path, cv::Mat& grey)
+PageFault DecodeBmp(const std::string& path, cv::Mat& grey, long long maxPixels)
 {
     unsigned char header[26] = {};
     {
@@ -460,7 +466,7 @@ PageFault DecodeBmp(const std::string& path, cv::Mat& grey)
         width = -width;
     if (height < 0)
         height = -height;
-    if (TooLargeForAPage(width, height))
+    if (TooLargeForAPage(width, height, maxPixels))
         return PageFault::kTooLarge;
     // OpenCV's own complaints would go to standard error.
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
@@ -474,9 +480,9 @@ PageFault DecodeBmp(const std::string& path, cv::Mat& grey)
 
 }  // namespace
 
-bool TooLargeForAPage(long long width, long long height)
+bool TooLargeForAPage(long long width, long long height, long long maxPixels)
 {
-    return width > kMaxPageSide || height > kMaxPageSide || width * height > kMaxPagePixels;
+    return width > kMaxPageSide || height > kMaxPageSide || width * height > std::min(maxPixels, kMaxPagePixels);
 }
 
 PageFault CountPages(const std::string& path, ScanImageFormat format, int& pages, bool& brokenOff)
@@ -502,18 +508,18 @@ PageFault CountPages(const std::string& path, ScanImageFormat format, int& pages
     return PageFault::kNone;
 }
 
-PageFault DecodePage(const std::string& path, ScanImageFormat format, int page, cv::Mat& grey)
+PageFault DecodePage(const std::string& path, ScanImageFormat format, int page, cv::Mat& grey, long long maxPixels)
 {
     grey.release();
     switch (format) {
     case ScanImageFormat::kPng:
-        return DecodePng(path, grey);
+        return DecodePng(path, grey, maxPixels);
     case ScanImageFormat::kJpeg:
-        return DecodeJpeg(path, grey);
+        return DecodeJpeg(path, grey, maxPixels);
     case ScanImageFormat::kTiff:
-        return DecodeTiff(path, page, grey);
+        return DecodeTiff(path, page, grey, maxPixels);
     case ScanImageFormat::kBmp:
-        return DecodeBmp(path, grey);
+        return DecodeBmp(path, grey, maxPixels);
     }
     return PageFault::kDamaged;
 }

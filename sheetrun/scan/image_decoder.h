@@ -39,8 +39,9 @@ enum class PageFault {
     kUnsupported,  // a kind of picture not turned into grey (a CMYK JPEG)
 };
 
-// Whether a page of width x height pixels is too large to be a card page.
-bool TooLargeForAPage(long long width, long long height);
+// Whether a page of width x height pixels is too large to be a card page
+// (maxPixels: a smaller bound on the pixels, for the fuzz harness).
+bool TooLargeForAPage(long long width, long long height, long long maxPixels = kMaxPagePixels);
 
 // The pages of a file: 1 for PNG, JPEG and BMP; a TIFF's pages as its chain
 // of pages gives them. brokenOff: the chain announces one more page that
@@ -51,7 +52,9 @@ bool TooLargeForAPage(long long width, long long height);
 PageFault CountPages(const std::string& path, ScanImageFormat format, int& pages, bool& brokenOff);
 
 // Page `page` (from 0) of the file as 8-bit grey, already reduced by
-// WorkingReduction of its size. Leaves grey empty unless kNone.
-PageFault DecodePage(const std::string& path, ScanImageFormat format, int page, cv::Mat& grey);
+// WorkingReduction of its size. Leaves grey empty unless kNone. maxPixels:
+// as for TooLargeForAPage.
+PageFault DecodePage(const std::string& path, ScanImageFormat format, int page, cv::Mat& grey,
+                     long long maxPixels = kMaxPagePixels);
 
 }  // namespace sheetrun::scan
