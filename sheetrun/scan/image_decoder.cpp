@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <sstream>
 #include <memory>
 #include <vector>
 
@@ -279,8 +281,8 @@ struct Tiff {
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
         TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &complaints);
         TIFFOpenOptionsSetWarningHandlerExtR(options, TiffWarning, &complaints);
-        // No single allocation beyond what the largest page needs.
-        TIFFOpenOptionsSetMaxSingleMemAlloc(options, 4 * static_cast<tmsize_t>(kMaxPagePixels));
+        // No single allocation beyond what a large page's strip needs.
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(256) << 20);
         tif = TIFFOpenExt(path.c_str(), "rm", options);
         TIFFOpenOptionsFree(options);
     }
@@ -310,7 +312,10 @@ public:
             TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
             photometric_ = PHOTOMETRIC_RGB;
         }
-        if (TIFFIsTiled(tif) || (planar != PLANARCONFIG_CONTIG && samples_ > 1))
+        // Up to four samples a pixel (grey or RGB, with alpha); anything
+        // else goes through the RGBA interface, whose buffers are bounded
+        // by the pixels alone.
+        if (TIFFIsTiled(tif) || (planar != PLANARCONFIG_CONTIG && samples_ > 1) || samples_ > 4)
             return false;
         switch (photometric_) {
         case PHOTOMETRIC_MINISBLACK:
@@ -406,7 +411,10 @@ PageFault DecodeTiff(const std::string& path, int page, cv::Mat& grey, long long
             TIFFGetField(tiff.tif, TIFFTAG_TILELENGTH, &band);
         else
             TIFFGetFieldDefaulted(tiff.tif, TIFFTAG_ROWSPERSTRIP, &band);
-        band = std::clamp<std::uint32_t>(band, 64, height);
+        // A band of the strips' or tiles' height, so that each is decoded
+        // once, but of 64 MB at most.
+        const std::uint32_t most = std::max<std::uint32_t>(64, (std::uint32_t{16} << 20) / width);
+        band = std::min({std::max<std::uint32_t>(band, 64), height, most});
         std::vector<std::uint32_t> rgba(static_cast<std::size_t>(w) * band);
         bool good = true;
         for (std::uint32_t y = 0; y < height && good; y += band) {
@@ -468,13 +476,19 @@ PageFault DecodeBmp(const std::string& path, cv::Mat& grey, long long maxPixels)
         height = -height;
     if (TooLargeForAPage(width, height, maxPixels))
         return PageFault::kTooLarge;
-    // OpenCV's own complaints would go to standard error.
+    // OpenCV's complaints go to its log and straight to std::cerr; both are
+    // caught here, and any of them makes the page damaged.
     cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    std::ostringstream complaints;
+    std::streambuf* const standardError = std::cerr.rdbuf(complaints.rdbuf());
     try {
         grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
     } catch (const cv::Exception&) {
         grey.release();
     }
+    std::cerr.rdbuf(standardError);
+    if (!complaints.str().empty())
+        grey.release();
     return grey.empty() ? PageFault::kDamaged : PageFault::kNone;
 }
 

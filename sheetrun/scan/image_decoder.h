@@ -18,7 +18,8 @@
 // - PNG, JPEG and TIFF are reduced while they are decoded, row by row, by
 //   the whole factor the page reader would reduce them by
 //   (WorkingReduction), so a page costs a few megabytes whatever its
-//   resolution (an interlaced PNG is held whole, one byte a pixel).
+//   resolution (an interlaced PNG is held whole, one byte a pixel; a BMP
+//   is decoded whole by OpenCV, one byte a pixel).
 #include "image_format.h"
 
 #include <opencv2/core.hpp>

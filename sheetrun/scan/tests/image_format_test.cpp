@@ -19,6 +19,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <random>
+#include <tiffio.h>
 
 namespace sheetrun::scan {
 namespace {
@@ -114,6 +115,36 @@ cv::Mat Colour(const cv::Mat& grey)
     return colour;
 }
 
+// colour (BGR, 8 bits) as a tiled TIFF with its red, green and blue in
+// planes of their own: a layout read through libtiff's RGBA interface.
+void WriteTiledPlanarTiff(const std::string& path, const cv::Mat& colour)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, colour.cols);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, colour.rows);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, 256);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, 256);
+    std::vector<std::uint8_t> tile(256 * 256);
+    for (int plane = 0; plane < 3; ++plane)
+        for (int y0 = 0; y0 < colour.rows; y0 += 256)
+            for (int x0 = 0; x0 < colour.cols; x0 += 256) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (int y = y0; y < std::min(y0 + 256, colour.rows); ++y)
+                    for (int x = x0; x < std::min(x0 + 256, colour.cols); ++x)
+                        tile[static_cast<std::size_t>((y - y0) * 256 + x - x0)] = colour.at<cv::Vec3b>(y, x)[2 - plane];
+                ASSERT_GE(TIFFWriteTile(tif, tile.data(), static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
+                                        0, static_cast<std::uint16_t>(plane)),
+                          0);
+            }
+    TIFFClose(tif);
+}
+
 TEST(ScanImageDecoder, DecodesEachScanFormatAsOpenCVReadsIt)
 {
     testsupport::TempDir dir;
@@ -129,6 +160,8 @@ TEST(ScanImageDecoder, DecodesEachScanFormatAsOpenCVReadsIt)
         std::vector<int> parameters{};
         ScanImageFormat format;
         int tolerance = 1;
+        // Written by libtiff, and compared with OpenCV's grey of the image.
+        bool tiledPlanes = false;
     } cases[] = {
         {"PNG, grey", "grey.png", page, {}, ScanImageFormat::kPng},
         {"PNG, grey, reduced by 2 while decoded", "large.png", large, {}, ScanImageFormat::kPng},
@@ -141,13 +174,18 @@ TEST(ScanImageDecoder, DecodesEachScanFormatAsOpenCVReadsIt)
         {"TIFF, grey", "grey.tif", page, {}, ScanImageFormat::kTiff},
         {"TIFF, colour, reduced by 2", "colour.tif", Colour(large), {}, ScanImageFormat::kTiff, 2},
         {"TIFF, 16 bits", "wide.tif", wide, {}, ScanImageFormat::kTiff},
+        {"TIFF, colour in tiles and planes, reduced by 2", "tiles.tif", Colour(large), {}, ScanImageFormat::kTiff, 2,
+         true},
         {"BMP, grey", "grey.bmp", page, {}, ScanImageFormat::kBmp},
         {"BMP, colour", "colour.bmp", Colour(page), {}, ScanImageFormat::kBmp, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir / c.file;
-        ASSERT_TRUE(cv::imwrite(path, c.image, c.parameters));
+        if (c.tiledPlanes)
+            WriteTiledPlanarTiff(path, c.image);
+        else
+            ASSERT_TRUE(cv::imwrite(path, c.image, c.parameters));
         int pages = 0;
         bool brokenOff = true;
         ASSERT_EQ(CountPages(path, c.format, pages, brokenOff), PageFault::kNone);
@@ -155,7 +193,11 @@ TEST(ScanImageDecoder, DecodesEachScanFormatAsOpenCVReadsIt)
         EXPECT_FALSE(brokenOff);
         cv::Mat decoded;
         ASSERT_EQ(DecodePage(path, c.format, 0, decoded), PageFault::kNone);
-        cv::Mat expected = cv::imread(path, cv::IMREAD_GRAYSCALE);
+        cv::Mat expected;
+        if (c.tiledPlanes)
+            cv::cvtColor(c.image, expected, cv::COLOR_BGR2GRAY);
+        else
+            expected = cv::imread(path, cv::IMREAD_GRAYSCALE);
         const int factor = WorkingReduction(expected.cols, expected.rows);
         cv::resize(expected, expected, cv::Size(expected.cols / factor, expected.rows / factor), 0, 0, cv::INTER_AREA);
         ASSERT_EQ(decoded.size(), expected.size());
@@ -208,7 +250,10 @@ TEST(ScanImageDecoder, RefusesDamagedAndOversizedPagesWithTheirFault)
         {"PNG of 12001 x 100 pixels", testpages::PngHeaderOnly(12001, 100), ScanImageFormat::kPng, 1, false, 0,
          PageFault::kTooLarge},
         {"BMP of 16384 pixels across", hugeBmp, ScanImageFormat::kBmp, 1, false, 0, PageFault::kTooLarge},
+        {"BMP cut short", bmp.substr(0, bmp.size() / 2), ScanImageFormat::kBmp, 1, false, 0, PageFault::kDamaged},
     };
+    // Whatever the decoders make of these, none of it reaches standard error.
+    ::testing::internal::CaptureStderr();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         common::WriteFileAtomically(dir / "page", c.bytes);
@@ -221,6 +266,7 @@ TEST(ScanImageDecoder, RefusesDamagedAndOversizedPagesWithTheirFault)
         EXPECT_EQ(DecodePage(dir / "page", c.format, c.page, grey), c.fault);
         EXPECT_EQ(grey.empty(), c.fault != PageFault::kNone);
     }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(TooLargeForAPage(12000, 12000));
     EXPECT_TRUE(TooLargeForAPage(12001, 1));
     EXPECT_TRUE(TooLargeForAPage(1, 12001));
