@@ -18,6 +18,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cstdio>
 #include <random>
 #include <tiffio.h>
 
@@ -91,6 +92,71 @@ TEST(ScanImageFormat, OnlyScanFormatsOfAFolderReachTheDecoders)
     ASSERT_EQ(ui.listed.size(), 3u);
     for (const std::string& line : ui.listed)
         EXPECT_NE(line.find(reasons::kNotAnImage), std::string::npos) << line;
+}
+
+// A PDF of the given pages, each its media box ("0 0 595 842") and its
+// content stream, with a correct cross-reference table.
+std::string Pdf(const std::vector<std::pair<std::string, std::string>>& pages)
+{
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    const auto object = [&](const std::string& body) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    std::string kids;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        kids += std::to_string(3 + 2 * i) + " 0 R ";
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [" + pages[i].first + "] /Contents " +
+               std::to_string(4 + 2 * i) + " 0 R >>");
+        object("<< /Length " + std::to_string(pages[i].second.size()) + " >>\nstream\n" + pages[i].second +
+               "\nendstream");
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t at : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+        pdf += line;
+    }
+    return pdf + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
+TEST(ScanImageFormat, PdfPagesAreRenderedOneByOneAndPopplersComplaintsRefuseThem)
+{
+    testsupport::TempDir dir;
+    const std::string blank = "0 0 m";  // a path begun, nothing drawn
+    const std::string good = Pdf({{"0 0 595 842", blank}, {"0 0 595 842", blank}});
+    common::WriteFileAtomically(dir / "a-cut.pdf", good.substr(0, good.size() / 2));
+    common::WriteFileAtomically(dir / "b-huge.pdf", Pdf({{"0 0 60000 60000", blank}}));
+    common::WriteFileAtomically(dir / "c-two.pdf", Pdf({{"0 0 595 842", blank}, {"0 0 595 842", "1 0 0 RG nonsense S"}}));
+    common::WriteFileAtomically(dir / "d-good.pdf", good);
+
+    ImageFolderSource source(dir.path(), SCAN_CARD_JSON);
+    ListingUi ui;
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(source.Open(ui));
+    RunEnd end{};
+    for (int count = 1; count <= 10; ++count) {
+        SourcedCard card;
+        if (source.Next(count, card, end, ui) == CardSource::Feed::kEnded)
+            break;
+    }
+    source.Stop(true);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const std::string noMarks = std::string("：") + reasons::kNoCornerMarks;
+    EXPECT_EQ(ui.listed, (std::vector<std::string>{
+                             std::string("1枚目（a-cut.pdf）：") + reasons::kDamaged,
+                             std::string("2枚目（b-huge.pdf）：") + reasons::kTooLarge,
+                             "3枚目（c-two.pdf（1ページ目））" + noMarks,
+                             std::string("4枚目（c-two.pdf（2ページ目））：") + reasons::kDamaged,
+                             "5枚目（d-good.pdf（1ページ目））" + noMarks,
+                             "6枚目（d-good.pdf（2ページ目））" + noMarks,
+                         }));
 }
 
 // A grey test picture: gradients, a grid of dark lines and noise.
