@@ -374,6 +374,8 @@ PageFault DecodeTiff(const std::string& path, int page, cv::Mat& grey, long long
     Tiff tiff(path);
     if (!tiff.tif)
         return tiff.complaints.any ? PageFault::kDamaged : PageFault::kUnreadable;
+    // Only what the library says about this page counts.
+    tiff.complaints.any = false;
     if (!TIFFSetDirectory(tiff.tif, static_cast<tdir_t>(page)))
         return PageFault::kBrokenOff;
     std::uint32_t width = 0, height = 0;
