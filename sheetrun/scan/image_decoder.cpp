@@ -34,7 +34,7 @@ inline std::uint8_t Grey(unsigned r, unsigned g, unsigned b)
 class Reducer {
 public:
     Reducer(int width, int height, int factor)
-        : width_(width), factor_(factor), out_(height / factor, width / factor, CV_8U),
+        : factor_(factor), out_(height / factor, width / factor, CV_8U),
           sums_(static_cast<std::size_t>(width / factor))
     {
     }
@@ -64,11 +64,10 @@ public:
         ++row_;
     }
 
-    int Width() const { return width_; }
     cv::Mat Take() { return std::move(out_); }
 
 private:
-    int width_, factor_;
+    int factor_;
     int row_ = 0;
     cv::Mat out_;
     std::vector<unsigned> sums_;
@@ -121,14 +120,14 @@ PageFault DecodePng(const std::string& path, cv::Mat& grey, long long maxPixels)
     File file(path);
     if (!file.f)
         return PageFault::kUnreadable;
+    // Everything the decoding holds is made before setjmp, so that a
+    // longjmp from libpng leaves no destructor behind.
     PngState state;
     PngRead read;
     std::vector<std::uint8_t> row;
     std::vector<std::uint8_t> whole;
     std::vector<png_bytep> rows;
     std::unique_ptr<Reducer> reducer;
-    // Everything the decoding holds lives outside the jump's reach: a
-    // longjmp from libpng leaves no destructor behind.
     read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
     if (!read.png)
         return PageFault::kDamaged;
@@ -217,6 +216,7 @@ PageFault DecodeJpeg(const std::string& path, cv::Mat& grey, long long maxPixels
     File file(path);
     if (!file.f)
         return PageFault::kUnreadable;
+    // As for PNG: everything made before setjmp.
     JpegErrors errors;
     JpegRead read;
     std::vector<std::uint8_t> row;
