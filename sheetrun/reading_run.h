@@ -76,7 +76,8 @@ public:
 // not set up; 3 the reader failed during the run (jam, double feed, no
 // marks). A run that reached the end of the stack but left a card without
 // its report (a varenta that failed or could not be started) or a page
-// unwritten (not a card, or uncertain cells nobody decided) ends with 1;
+// unwritten (not a card, uncertain cells nobody decided, a scanned card set
+// aside for what the decoding rejects) ends with 1;
 // the other statuses tell how the run stopped and stay as they are.
 int ExitStatus(RunEnd end, int failedReports = 0);
 
@@ -98,8 +99,8 @@ public:
     int CardCount() const { return cardCount_; }
     // Cards of this run whose varenta failed or could not be started.
     int FailedReports() const { return static_cast<int>(failedCards_.size()); }
-    // Pages of this run that were not written: no card, or uncertain cells
-    // nobody decided.
+    // Pages of this run that were not written: no card, uncertain cells
+    // nobody decided, or a scanned card set aside.
     int NotWritten() const { return static_cast<int>(notWritten_.size()); }
     // What ExitStatus gives for this run's end.
     int Status(RunEnd end) const { return ExitStatus(end, FailedReports() + NotWritten()); }
