@@ -1,21 +1,29 @@
-// The scanned-card page reader on any small image: bytes that begin like a
-// scan file (PNG, JPEG, TIFF, BMP; others are refused before any decoder
-// sees them, as the scan folder does) are decoded and read as a page of the
-// printable card. The reader refuses the page or reads it, never anything else; a
-// page read has one reading per box of the card, each level on the
-// reader's scale (a fill of 0 for paper up to 1.2 for a box darker than the
-// printed black), and a mark buffer that holds exactly those levels.
+// The scanned-card page decoders and page reader on any small input: bytes
+// that begin like a scan file (PNG, JPEG, TIFF, BMP; others are refused
+// before any decoder sees them, as the scan folder does) are decoded by the
+// scan run's own decoders (libpng, libjpeg, libtiff with every complaint
+// caught, BMP through OpenCV), every page of a TIFF, and each page decoded
+// is read as a page of the printable card. A decoder gives a grey page or
+// a fault, never both; the reader refuses the page or reads it, never
+// anything else; a page read has one reading per box of the card, each
+// level on the reader's scale (a fill of 0 for paper up to 1.2 for a box
+// darker than the printed black), and a mark buffer that holds exactly
+// those levels.
 #include "sheetrun/scan/card_geometry.h"
+#include "sheetrun/scan/image_decoder.h"
 #include "sheetrun/scan/image_format.h"
 #include "sheetrun/scan/page_reader.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/utility.hpp>
-#include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,16 +42,30 @@ const sc::CardGeometry& Geometry()
     return g;
 }
 
+// The input, as a file the decoders open by name.
+int InputFile()
+{
+    static const int fd = memfd_create("page", 0);
+    if (fd < 0)
+        std::abort();
+    return fd;
+}
+
+const std::string& InputPath()
+{
+    static const std::string path = "/proc/self/fd/" + std::to_string(InputFile());
+    return path;
+}
+
+void Read(const cv::Mat& image);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The decoders refuse larger images before allocating them.
-    setenv("OPENCV_IO_MAX_IMAGE_WIDTH", "1000", 1);
-    setenv("OPENCV_IO_MAX_IMAGE_HEIGHT", "1000", 1);
-    setenv("OPENCV_IO_MAX_IMAGE_PIXELS", "1000000", 1);
     cv::setNumThreads(0);
     Geometry();
+    InputPath();
     return 0;
 }
 
@@ -51,26 +73,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0 || size > kMaxInputBytes)
         return 0;
-    if (!sc::ScanImageFormatOf(std::string_view(reinterpret_cast<const char*>(data), size)))
+    const auto format = sc::ScanImageFormatOf(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!format)
         return 0;
-    cv::Mat image;
-    try {
-        const cv::Mat bytes(1, static_cast<int>(size), CV_8UC1, const_cast<std::uint8_t*>(data));
-        image = cv::imdecode(bytes, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
-    } catch (const cv::Exception&) {
-        return 0;  // not an image the decoders take
+    if (ftruncate(InputFile(), 0) != 0 || pwrite(InputFile(), data, size, 0) != static_cast<ssize_t>(size))
+        std::abort();
+    int pages = 0;
+    bool brokenOff = false;
+    if (sc::CountPages(InputPath(), *format, pages, brokenOff) != sc::PageFault::kNone)
+        return 0;
+    if (pages < 1 || (*format != sc::ScanImageFormat::kTiff && (pages != 1 || brokenOff)))
+        std::abort();
+    for (int page = 0; page < std::min(pages, 3); ++page) {
+        cv::Mat grey;
+        const sc::PageFault fault = sc::DecodePage(InputPath(), *format, page, grey, kMaxSide * kMaxSide);
+        if ((fault == sc::PageFault::kNone) == grey.empty())
+            std::abort();
+        if (fault != sc::PageFault::kNone)
+            continue;
+        if (grey.type() != CV_8UC1 || grey.cols > sc::kMaxPageSide || grey.rows > sc::kMaxPageSide)
+            std::abort();
+        if (grey.cols <= kMaxSide && grey.rows <= kMaxSide)
+            Read(grey);
     }
-    if (image.empty() || image.cols > kMaxSide || image.rows > kMaxSide)
-        return 0;
-    if (image.depth() != CV_8U && image.depth() != CV_16U)
-        return 0;  // the reader takes 8 and 16 bits
-    if (image.channels() != 1 && image.channels() != 3 && image.channels() != 4)
-        return 0;
+    return 0;
+}
 
+namespace {
+
+void Read(const cv::Mat& image)
+{
     const sc::CardGeometry& g = Geometry();
     const sc::PageReading r = sc::ReadPage(image, g);
     if (r.outcome != sc::PageOutcome::kRead)
-        return 0;
+        return;
     if (r.cells.size() != g.cells.size() || r.quarterTurns < 0 || r.quarterTurns > 3 || r.page.empty())
         std::abort();
     bool marked = false;
@@ -88,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (!marked)
         std::abort();  // a page without a mark is refused, not read
-    return 0;
 }
+
+}  // namespace

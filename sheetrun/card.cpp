@@ -146,6 +146,39 @@ void DecodeAnswers(const MarkGrid& grid, varenta::RunState& state, bool& cardErr
     }
 }
 
+std::vector<std::pair<int, int>> RejectedFieldCells(const MarkGrid& grid)
+{
+    std::vector<bool> rows(kCardRows + 1, false);
+    bool anyDigit = false;
+    for (int row = 1; row <= kFileNumberRows; ++row) {
+        rows[static_cast<std::size_t>(row)] = MarksInDigitRow(grid, row) > 1;
+        anyDigit = anyDigit || DigitOfRow(grid, row) > 0;  // zeros before it are dropped
+    }
+    if (!anyDigit)
+        for (int row = 1; row <= kFileNumberRows; ++row)
+            rows[static_cast<std::size_t>(row)] = true;
+    for (int row : {kAgeTensRow, kAgeUnitsRow})
+        rows[static_cast<std::size_t>(row)] = MarksInDigitRow(grid, row) > 1;
+    if (DigitOfRow(grid, kAgeUnitsRow) < 0)
+        rows[kAgeTensRow] = rows[kAgeUnitsRow] = true;
+    std::vector<std::pair<int, int>> cells;
+    for (int row = 1; row <= kAgeUnitsRow; ++row)
+        if (rows[static_cast<std::size_t>(row)])
+            for (int p = 1; p <= kDigitPositions; ++p)
+                cells.emplace_back(row, p);
+    const bool sexRejected = grid.Marked(kMaleRow, kSexPosition) == grid.Marked(kFemaleRow, kSexPosition);
+    for (int yesRow = kFirstAnswerRow; yesRow < kFirstAnswerRow + 14; yesRow += 2) {
+        for (int row : {yesRow, yesRow + 1}) {
+            for (int p = 1; p <= kDigitPositions; ++p)
+                if (grid.Marked(yesRow, p) && grid.Marked(yesRow + 1, p))
+                    cells.emplace_back(row, p);
+            if (sexRejected && (row == kMaleRow || row == kFemaleRow))
+                cells.emplace_back(row, kSexPosition);
+        }
+    }
+    return cells;
+}
+
 void WriteCardAnswers(const varenta::RunState& state)
 {
     varenta::WriteAnswerFile(state, varenta::kItemCount);

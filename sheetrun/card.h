@@ -34,6 +34,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sheetrun {
 
@@ -83,6 +85,14 @@ CardCheck DecodeHeader(const MarkGrid& grid, varenta::RunState& state, bool& car
 // order, and sets cardError.
 void DecodeAnswers(const MarkGrid& grid, varenta::RunState& state, bool& cardError,
                    const ShowMessage& show);
+
+// The cells of every field that DecodeHeader or DecodeAnswers rejects on
+// this card, as (row, position) in row order: a digit row with more than one
+// mark, the eight file number rows when they give no number, the age rows
+// when the units digit is missing, the two sex boxes when not exactly one is
+// marked, an item's yes and no when both are marked. Empty for a card the
+// decoding takes.
+std::vector<std::pair<int, int>> RejectedFieldCells(const MarkGrid& grid);
 
 // BasePath + ".VRT": Sex and the 70 answers. Throws common::IoError.
 void WriteCardAnswers(const varenta::RunState& state);

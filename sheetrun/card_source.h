@@ -53,6 +53,10 @@ struct SourcedCard {
     std::string origin;
     std::vector<UncertainCell> uncertain;
     PageImage image;  // empty for the reader
+    // Why the card decoding rejects a scanned card (UTF-8, its messages);
+    // uncertain then holds the cells of the rejected fields, for the
+    // examiner to correct. Empty for a card that only has uncertain cells.
+    std::string problem;
 };
 
 class CardSource {
@@ -74,6 +78,12 @@ public:
     // The run is over: the reader returns the hopper (unless the run ended
     // at once) and is closed.
     virtual void Stop(bool returnHopper) = 0;
+    // Scanned pages stand alone, unlike the cards of the reader's stack,
+    // which stops at its first rejected card: a page whose card the
+    // decoding rejects is set aside (or corrected by the examiner) and the
+    // run goes on. Such a source shows no message at the end of its pages;
+    // the run counts what became of them.
+    virtual bool PagesStandAlone() const { return false; }
 };
 
 }  // namespace sheetrun

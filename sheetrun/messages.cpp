@@ -76,6 +76,21 @@ std::string PageNotRead(const std::string& card, const std::string& reason)
     return Lenient(card + "：" + reason);
 }
 
+std::string CardSetAside(const std::string& card, const std::vector<std::string>& problems)
+{
+    std::string text = Lenient(card + "：");
+    for (const std::string& problem : problems)
+        text += problem;
+    return text + sjis::FromUtf8("　このカードは書き出しませんでした。");
+}
+
+std::string PagesRead(int pages, int written, int setAside, int refused)
+{
+    return sjis::FromUtf8("すべてのページを読み取りました（" + std::to_string(pages) + " ページ：書き出したカード " +
+                          std::to_string(written) + " 枚、保留 " + std::to_string(setAside) +
+                          " 枚、読み取れなかったページ " + std::to_string(refused) + " 枚）。");
+}
+
 std::string UncertainCardNotWritten(const std::string& card, const std::vector<std::string>& cells)
 {
     std::string text = card + "：確認の必要なマークがあるため、このカードは書き出しませんでした。";

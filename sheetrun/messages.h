@@ -37,6 +37,29 @@ std::string Lenient(const std::string& utf8);
 // A scanned page that was not read as a card; card is "3枚目（scan003.png）",
 // reason a sentence (UTF-8).
 std::string PageNotRead(const std::string& card, const std::string& reason);
+// Reasons a scanned page is not read as a card (UTF-8), for PageNotRead.
+namespace reasons {
+inline constexpr const char* kNotAnImage = "画像ファイルではないため、読み飛ばしました。";
+inline constexpr const char* kUnreadable = "ファイルを読み込めませんでした。";
+inline constexpr const char* kDamaged = "画像ファイルが壊れているため、このページを読み取れませんでした。";
+inline constexpr const char* kBrokenOff =
+    "画像ファイルが途中で壊れているため、このページから先を読み取れませんでした。";
+inline constexpr const char* kTooLarge =
+    "画像が大きすぎるため、解答用紙のページとして読み取りませんでした（一辺 12000 画素、全体で 1 億 5000 万画素まで）。";
+inline constexpr const char* kUnsupported = "この画像の色の形式には対応していません。グレーかカラーで読み取ってください。";
+inline constexpr const char* kTooSmall =
+    "画像が小さすぎて、マーク欄を読み取れません。150 dpi 以上で読み取ってください。";
+inline constexpr const char* kNoCornerMarks =
+    "四隅の位置合わせマークが見つかりません。白紙か、この解答用紙ではないページです。";
+inline constexpr const char* kNotThisCard = "この解答用紙のページではありません。";
+inline constexpr const char* kNoMarks = "マークが一つもありません。";
+}  // namespace reasons
+// A scanned card that the card decoding rejects, set aside; problems are
+// the decoding's messages (Shift-JIS), card is "4枚目（scan004.png）" (UTF-8).
+std::string CardSetAside(const std::string& card, const std::vector<std::string>& problems);
+// The end of a run over scanned pages: every page of the run, the cards
+// written, the cards set aside and the pages not read as cards.
+std::string PagesRead(int pages, int written, int setAside, int refused);
 // A scanned card with uncertain cells that nobody decided; one line per cell
 // (UTF-8, "13 行 10 位置（第 21 項目の[ﾊｲ]）").
 std::string UncertainCardNotWritten(const std::string& card, const std::vector<std::string>& cells);

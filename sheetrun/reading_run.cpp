@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "process.h"
 #include "review_log.h"
+#include "common/sjis.h"
 #include "common/text_file.h"
 #include "varenta/core/messages.h"
 #include "common/ini_file.h"
@@ -85,6 +86,7 @@ RunEnd ReadingRun::Run()
     failedCards_.clear();
     notWritten_.clear();
     noted_ = 0;
+    refused_ = 0;
     // The working directory is this run's until it ends; each varenta it
     // starts shares the lock through the descriptor named in its
     // environment.
@@ -108,6 +110,11 @@ RunEnd ReadingRun::Run()
         ::setenv(lockVariable.c_str(), previous->c_str(), 1);
     else
         ::unsetenv(lockVariable.c_str());
+    if (end == RunEnd::kStackEnded && source_.PagesStandAlone()) {
+        const int pages = cardCount_ - 1;
+        const int setAside = NotWritten() - refused_;
+        ui_.ShowMessage(messages::PagesRead(pages, pages - setAside - refused_, setAside, refused_));
+    }
     if (!notWritten_.empty())
         ui_.ShowMessage(messages::PagesNotWritten(notWritten_));
     if (!failedCards_.empty())
@@ -131,6 +138,7 @@ RunEnd ReadingRun::readCards()
         const CardSource::Feed feed = source_.Next(cardCount_, card, end, ui_);
         if (feed == CardSource::Feed::kSkipped) {
             notWritten_.push_back(std::to_string(cardCount_) + "枚目（" + card.origin + "）");
+            ++refused_;
             continue;
         }
         if (feed == CardSource::Feed::kEnded) {
@@ -149,11 +157,15 @@ RunEnd ReadingRun::readCards()
             grid_ = MarkGrid::FromBuffer(card.marks.data());
             ui_.ShowCardImage(CardImageLines(grid_, cardCount_));
         }
-        if (DecodeHeader(grid_, state_, cardError_, show) == CardCheck::kEndAtOnce) {
+        if (source_.PagesStandAlone()) {
+            if (!DecodeScanned(card))
+                continue;
+        } else if (DecodeHeader(grid_, state_, cardError_, show) == CardCheck::kEndAtOnce) {
             source_.Stop(false);
             return RunEnd::kCardFatal;
         }
-        DecodeAnswers(grid_, state_, cardError_, show);
+        if (!source_.PagesStandAlone())
+            DecodeAnswers(grid_, state_, cardError_, show);
         if (cardError_) {
             source_.Stop(true);
             return RunEnd::kCardRejected;
@@ -170,10 +182,53 @@ RunEnd ReadingRun::readCards()
     }
 }
 
-bool ReadingRun::Review(SourcedCard& card)
+bool ReadingRun::DecodeScanned(SourcedCard& card)
+{
+    for (;;) {
+        std::vector<std::string> problems;  // Shift-JIS
+        const ShowMessage collect = [&problems](const std::string& text) { problems.push_back(text); };
+        bool rejected = false;
+        if (DecodeHeader(grid_, state_, rejected, collect) == CardCheck::kEndAtOnce)
+            rejected = true;
+        else
+            DecodeAnswers(grid_, state_, rejected, collect);
+        if (!rejected)
+            return true;
+        // The fields the decoding rejects go to the examiner, whose
+        // corrections are decoded again; nobody there, or the examiner
+        // setting the card aside, leaves it unwritten.
+        card.problem.clear();
+        for (const std::string& problem : problems)
+            card.problem += sjis::ToUtf8(problem);
+        card.uncertain.clear();
+        for (const auto& [row, position] : RejectedFieldCells(grid_)) {
+            const std::uint8_t level = card.marks[static_cast<std::size_t>((row - 1) * kCardPositions + position - 1)];
+            card.uncertain.push_back({row, position, level, 1.0});
+        }
+        if (!Review(card, problems))
+            return false;
+        grid_ = MarkGrid::FromBuffer(card.marks.data());
+        ui_.ShowCardImage(CardImageLines(grid_, cardCount_));
+    }
+}
+
+bool ReadingRun::Review(SourcedCard& card, const std::vector<std::string>& problems)
 {
     const std::string label = std::to_string(cardCount_) + "枚目（" + card.origin + "）";
     const bool decided = ui_.ReviewCard(cardCount_, card);
+    if (!decided && !card.problem.empty()) {
+        // A card set aside for its fields: one line in the log, its reason.
+        try {
+            if (!reviewLog_)
+                reviewLog_ = std::make_unique<ReviewLog>(ReviewLog::PathIn(state_.DataDirectory));
+            reviewLog_->AddSetAside(card.origin, cardCount_, card.problem);
+        } catch (const common::IoError& failure) {
+            ui_.ListCardFailure(varenta::messages::WithReason(messages::CannotWriteFile(), failure));
+        }
+        ui_.ListCardFailure(messages::CardSetAside(label, problems));
+        notWritten_.push_back(label);
+        return false;
+    }
     std::vector<std::string> cells;
     try {
         for (const UncertainCell& cell : card.uncertain) {

@@ -8,12 +8,16 @@
 // exported functions, or a folder of scanned pages; what the run shows and
 // how it waits is the ReadingUi's (the form, or a test).
 //
-// Scanned cards add two things the reader never gives: a page that is no
-// card (listed, nothing written, the run goes on), and a card with
-// uncertain cells, which the examiner reviews before it is decoded; when
-// nobody can (unattended), the card is listed with its uncertain cells and
-// not written, and the run goes on. Every such decision goes to the run's
-// review log, scan-review.csv in the data directory.
+// Scanned cards add three things the reader never gives: a page that is no
+// card (listed, nothing written, the run goes on); a card with uncertain
+// cells, which the examiner reviews before it is decoded; and a card the
+// decoding rejects (no age, no sex, no valid file number, an item marked
+// yes and no), whose rejected fields the examiner corrects, since a page of
+// a folder is no stack that has to stop. When nobody can decide
+// (unattended), such a card is listed with its uncertain cells or its
+// reason and not written, and the run goes on. Every such decision goes to
+// the run's review log, scan-review.csv in the data directory, and the end
+// of the pages counts the cards written, set aside and the pages refused.
 //
 // Decisions:
 // - How a run ended is kept apart (RunEnd), so that unattended use can tell
@@ -87,9 +91,10 @@ public:
 // failed during the run (jam, double feed, no marks). A run that reached
 // the end of the stack but left a card without its report (a varenta that
 // failed or could not be started), a page unwritten (not a card, uncertain
-// cells nobody decided, a number that holds another subject's files), a
-// name file ignored, or that met a card of an interrupted earlier run ends
-// with 1; the other statuses tell how the run stopped and stay as they are.
+// cells nobody decided, a scanned card set aside for what the decoding
+// rejects, a number that holds another subject's files), a name file
+// ignored, or that met a card of an interrupted earlier run ends with 1;
+// the other statuses tell how the run stopped and stay as they are.
 int ExitStatus(RunEnd end, int failedReports = 0);
 
 class ReadingRun {
@@ -110,8 +115,8 @@ public:
     int CardCount() const { return cardCount_; }
     // Cards of this run whose varenta failed or could not be started.
     int FailedReports() const { return static_cast<int>(failedCards_.size()); }
-    // Pages of this run that were not written: no card, or uncertain cells
-    // nobody decided.
+    // Pages of this run that were not written: no card, uncertain cells
+    // nobody decided, or a scanned card set aside.
     int NotWritten() const { return static_cast<int>(notWritten_.size()); }
     // Cards of an earlier, interrupted run that this run finished, and name
     // files that were ignored: told, and counted in the exit status.
@@ -135,8 +140,13 @@ private:
     // card is set aside.
     bool mayReplace(const SourcedCard& card);
     void record(JournalStep step, int status = 0);
-    // Review of a card with uncertain cells; false when it is not written.
-    bool Review(SourcedCard& card);
+    // Review of a card with uncertain cells, or of a scanned card whose
+    // fields the decoding rejects (problems: its messages, Shift-JIS);
+    // false when it is not written.
+    bool Review(SourcedCard& card, const std::vector<std::string>& problems = {});
+    // Decodes a scanned card into the run state; a card the decoding
+    // rejects is corrected by the examiner or set aside (false).
+    bool DecodeScanned(SourcedCard& card);
     bool WriteCard(RunEnd& end);
 
     varenta::RunState& state_;
@@ -149,6 +159,7 @@ private:
     bool cardError_ = false;
     std::vector<std::string> failedCards_;  // "2枚目（102）", UTF-8
     std::vector<std::string> notWritten_;   // "3枚目（scan003.png）", UTF-8
+    int refused_ = 0;                       // of notWritten_: pages not read as cards
     MarkGrid grid_;
     std::unique_ptr<ReviewLog> reviewLog_;  // made at the run's first uncertain card
     CardJournal journal_;

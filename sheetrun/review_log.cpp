@@ -43,16 +43,27 @@ std::string ReviewLog::PathIn(const std::string& dataDirectory)
     return dataDirectory.empty() ? "scan-review.csv" : dataDirectory + "/scan-review.csv";
 }
 
-void ReviewLog::Add(const std::string& origin, int cardCount, const UncertainCell& cell, ReviewDecision decision)
+void ReviewLog::Append(const std::string& line)
 {
     if (text_.empty())
         text_ = sjis::FromUtf8("ページ,枚目,行,位置,欄,読み取り値,確からしさ,判定\r\n");
+    text_ += line + "\r\n";
+    common::WriteFileAtomically(path_, text_);
+}
+
+void ReviewLog::Add(const std::string& origin, int cardCount, const UncertainCell& cell, ReviewDecision decision)
+{
     char confidence[16];
     std::snprintf(confidence, sizeof confidence, "%.2f", cell.confidence);
-    text_ += Csv(messages::Lenient(origin)) + "," + std::to_string(cardCount) + "," + std::to_string(cell.row) + "," +
-             std::to_string(cell.position) + "," + Csv(sjis::FromUtf8(CellField(cell.row, cell.position))) + "," +
-             std::to_string(cell.level) + "," + confidence + "," + sjis::FromUtf8(DecisionText(decision)) + "\r\n";
-    common::WriteFileAtomically(path_, text_);
+    Append(Csv(messages::Lenient(origin)) + "," + std::to_string(cardCount) + "," + std::to_string(cell.row) + "," +
+           std::to_string(cell.position) + "," + Csv(sjis::FromUtf8(CellField(cell.row, cell.position))) + "," +
+           std::to_string(cell.level) + "," + confidence + "," + sjis::FromUtf8(DecisionText(decision)));
+}
+
+void ReviewLog::AddSetAside(const std::string& origin, int cardCount, const std::string& reason)
+{
+    Append(Csv(messages::Lenient(origin)) + "," + std::to_string(cardCount) + ",,," + Csv(messages::Lenient(reason)) +
+           ",,," + sjis::FromUtf8(DecisionText(ReviewDecision::kNotWritten)));
 }
 
 std::string CellField(int row, int position)

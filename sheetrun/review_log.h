@@ -1,7 +1,8 @@
 #pragma once
 // The review log of a run over scanned cards: scan-review.csv in the data
-// directory, one line per uncertain cell with the page, the cell, what was
-// read and what became of it. Shift-JIS, CR LF, comma-separated; a field
+// directory, one line per uncertain or corrected cell with the page, the
+// cell, what was read and what became of it, and one line per card set
+// aside for what the card decoding rejects. Shift-JIS, CR LF, comma-separated; a field
 // holding a comma or a double quote is quoted. The first entry of a run
 // replaces the log of an earlier run.
 #include "card_source.h"
@@ -23,9 +24,16 @@ public:
     // Adds a line and rewrites the log. Throws common::IoError.
     void Add(const std::string& origin, int cardCount, const UncertainCell& cell, ReviewDecision decision);
 
+    // A card set aside because the card decoding rejects it: one line
+    // with the reason (UTF-8) in the field's place, no cell, no reading.
+    // Throws common::IoError.
+    void AddSetAside(const std::string& origin, int cardCount, const std::string& reason);
+
     const std::string& Path() const { return path_; }
 
 private:
+    void Append(const std::string& line);
+
     std::string path_;
     std::string text_;
 };

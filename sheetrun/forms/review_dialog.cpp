@@ -30,7 +30,15 @@ ReviewDialog::ReviewDialog(int cardCount, const SourcedCard& card, QWidget* pare
 {
     setObjectName("frmReview");
     setWindowTitle(QStringLiteral("マークの確認 - %1枚目（%2）").arg(cardCount).arg(QString::fromStdString(card.origin)));
-    auto* prompt = new QLabel(QStringLiteral("赤枠の欄は読み取りが確かではありません。用紙を見て、マークの有無を確かめてください。"), this);
+    // A card the decoding rejects names why; its rejected fields are the
+    // outlined cells, for the examiner to correct from the page.
+    auto* prompt = new QLabel(
+        card.problem.empty()
+            ? QStringLiteral("赤枠の欄は読み取りが確かではありません。用紙を見て、マークの有無を確かめてください。")
+            : QStringLiteral("このカードはこのままでは書き出せません：%1\n赤枠の欄を用紙と見比べて、マークを正しく付け直してください。")
+                  .arg(QString::fromStdString(card.problem)),
+        this);
+    prompt->setObjectName("Prompt");
     prompt->setWordWrap(true);
 
     Page = new QLabel(this);

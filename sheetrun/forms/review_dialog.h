@@ -4,7 +4,9 @@
 // drawn thicker), and one line per uncertain cell with a check box "マーク"
 // that starts as the reader's guess. 確定 takes the boxes as they stand;
 // 保留 sets the card aside (it is then not written). Clicking a cell on the
-// page toggles it.
+// page toggles it. A card the card decoding rejects (no age, no sex, ...)
+// comes the same way, with the reason above the page and the cells of its
+// rejected fields to correct.
 #include "sheetrun/card_source.h"
 
 #include <QDialog>

@@ -1,17 +1,21 @@
 #include "image_folder_source.h"
 
 #include "common/errors.h"
+#include "image_decoder.h"
 #include "image_format.h"
 #include "page_reader.h"
 #include "scanned_card.h"
 #include "sheetrun/messages.h"
 #include "sheetrun/reading_run.h"
 
-#include <opencv2/imgcodecs.hpp>
-
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,22 +37,57 @@ bool IsPdf(const std::string& name)
     return tail == ".pdf";
 }
 
-// pdftoppm's exit status, or -1 when it could not be started.
-int Render(const std::string& pdf, const std::string& prefix)
+// Runs a poppler tool with its standard output to outPath and its standard
+// error to errPath. Its exit status, or -1 when it could not be started or
+// did not end by itself.
+int RunTool(std::vector<std::string> args, const std::string& outPath, const std::string& errPath)
 {
-    std::vector<std::string> args = {"pdftoppm", "-r", "200", "-gray", "-png", pdf, prefix};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
-    if (::posix_spawnp(&child, "pdftoppm", nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char* Reason(PageFault fault)
+{
+    switch (fault) {
+    case PageFault::kUnreadable:
+        return reasons::kUnreadable;
+    case PageFault::kBrokenOff:
+        return reasons::kBrokenOff;
+    case PageFault::kTooLarge:
+        return reasons::kTooLarge;
+    case PageFault::kUnsupported:
+        return reasons::kUnsupported;
+    case PageFault::kDamaged:
+    case PageFault::kNone:
+        break;
+    }
+    return reasons::kDamaged;
+}
+
+// A PDF page rendered at this resolution.
+constexpr int kPdfDpi = 200;
 
 const char* Reason(PageOutcome outcome)
 {
@@ -111,49 +150,97 @@ bool ImageFolderSource::Open(ReadingUi& ui)
     return true;
 }
 
+bool ImageFolderSource::ScratchFolder()
+{
+    if (scratch_.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "sheetrun-pdf-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            scratch_ = pattern;
+    }
+    return !scratch_.empty();
+}
+
 bool ImageFolderSource::OpenFile(std::string& reason)
 {
     const std::string& path = files_[file_];
     page_ = 0;
-    rendered_.clear();
-    if (IsPdf(path)) {
-        if (renderDir_.empty()) {
-            std::string pattern = (fs::temp_directory_path() / "sheetrun-pdf-XXXXXX").string();
-            if (::mkdtemp(pattern.data()))
-                renderDir_ = pattern;
+    brokenOff_ = false;
+    pdfPagesPt_.clear();
+    pdf_ = IsPdf(path);
+    if (pdf_) {
+        // The pages and their sizes; any complaint of poppler's about the
+        // file refuses it.
+        if (!ScratchFolder()) {
+            reason = reasons::kUnreadable;
+            return false;
         }
-        std::error_code ignored;
-        for (const auto& old : fs::directory_iterator(renderDir_, ignored))
-            fs::remove(old.path(), ignored);
-        if (renderDir_.empty() || Render(path, renderDir_ + "/page") != 0) {
+        const std::string out = scratch_ + "/info.txt", err = scratch_ + "/info.err";
+        const int status = RunTool({"pdfinfo", "-f", "1", "-l", "1000000", path}, out, err);
+        std::istringstream lines(Slurp(out));
+        int count = -1;
+        for (std::string line; std::getline(lines, line);) {
+            int number = 0;
+            double w = 0, h = 0;
+            if (std::sscanf(line.c_str(), "Pages: %d", &number) == 1)
+                count = number;
+            else if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf pts", &number, &w, &h) == 3)
+                pdfPagesPt_.emplace_back(w, h);
+        }
+        if (status != 0 || !Slurp(err).empty() || count <= 0 || static_cast<int>(pdfPagesPt_.size()) != count) {
             reason = reasons::kDamaged;
             return false;
         }
-        for (const auto& page : fs::directory_iterator(renderDir_, ignored))
-            rendered_.push_back(page.path().string());
-        std::sort(rendered_.begin(), rendered_.end());
-        pages_ = static_cast<int>(rendered_.size());
-    } else {
-        const std::optional<std::string> signature = ReadImageSignature(path);
-        if (!signature) {
-            reason = reasons::kDamaged;
-            return false;
-        }
-        if (!ScanImageFormatOf(*signature)) {
-            reason = reasons::kNotAnImage;
-            return false;
-        }
-        try {
-            pages_ = static_cast<int>(cv::imcount(path, cv::IMREAD_GRAYSCALE));
-        } catch (const cv::Exception&) {
-            pages_ = 0;
-        }
+        pages_ = count;
+        return true;
     }
-    if (pages_ <= 0) {
-        reason = reasons::kDamaged;
+    const std::optional<std::string> signature = ReadImageSignature(path);
+    if (!signature) {
+        reason = reasons::kUnreadable;
         return false;
     }
+    const std::optional<ScanImageFormat> format = ScanImageFormatOf(*signature);
+    if (!format) {
+        reason = reasons::kNotAnImage;
+        return false;
+    }
+    format_ = *format;
+    int pages = 0;
+    const PageFault fault = CountPages(path, format_, pages, brokenOff_);
+    if (fault != PageFault::kNone || pages <= 0) {
+        reason = Reason(fault);
+        return false;
+    }
+    pages_ = pages + (brokenOff_ ? 1 : 0);
     return true;
+}
+
+bool ImageFolderSource::Decode(const std::string& path, int page, cv::Mat& image, std::string& reason)
+{
+    if (brokenOff_ && page == pages_ - 1) {
+        reason = reasons::kBrokenOff;
+        return false;
+    }
+    if (!pdf_) {
+        const PageFault fault = DecodePage(path, format_, page, image);
+        reason = Reason(fault);
+        return fault == PageFault::kNone;
+    }
+    const auto [wPt, hPt] = pdfPagesPt_[static_cast<std::size_t>(page)];
+    if (TooLargeForAPage(std::llround(wPt / 72 * kPdfDpi), std::llround(hPt / 72 * kPdfDpi))) {
+        reason = reasons::kTooLarge;
+        return false;
+    }
+    const std::string number = std::to_string(page + 1);
+    const std::string prefix = scratch_ + "/page", err = scratch_ + "/page.err";
+    const int status = RunTool({"pdftoppm", "-f", number, "-l", number, "-r", std::to_string(kPdfDpi), "-gray",
+                                "-png", "-singlefile", path, prefix},
+                               "/dev/null", err);
+    const bool rendered = status == 0 && Slurp(err).empty();
+    const PageFault fault = rendered ? DecodePage(prefix + ".png", ScanImageFormat::kPng, 0, image) : PageFault::kDamaged;
+    std::error_code ignored;
+    fs::remove(prefix + ".png", ignored);
+    reason = Reason(fault);
+    return fault == PageFault::kNone;
 }
 
 CardSource::Feed ImageFolderSource::Next(int cardCount, SourcedCard& card, RunEnd& end, ReadingUi& ui)
@@ -164,7 +251,7 @@ CardSource::Feed ImageFolderSource::Next(int cardCount, SourcedCard& card, RunEn
         return Feed::kSkipped;
     };
     if (file_ >= files_.size()) {
-        ui.ShowMessage(messages::AllCardsRead(cardCount - 1));
+        // The run counts what became of the pages.
         end = RunEnd::kStackEnded;
         return Feed::kEnded;
     }
@@ -182,26 +269,14 @@ CardSource::Feed ImageFolderSource::Next(int cardCount, SourcedCard& card, RunEn
     const int page = page_++;
     card.origin = pages_ > 1 ? name + "（" + std::to_string(page + 1) + "ページ目）" : name;
     cv::Mat image;
-    try {
-        if (!rendered_.empty()) {
-            image = cv::imread(rendered_[static_cast<std::size_t>(page)], cv::IMREAD_GRAYSCALE);
-        } else if (pages_ == 1) {
-            image = cv::imread(path, cv::IMREAD_GRAYSCALE);
-        } else {
-            std::vector<cv::Mat> one;
-            if (cv::imreadmulti(path, one, page, 1, cv::IMREAD_GRAYSCALE) && !one.empty())
-                image = one.front();
-        }
-    } catch (const cv::Exception&) {
-        image.release();
-    }
+    std::string reason;
+    const bool decoded = Decode(path, page, image, reason);
     if (page_ >= pages_) {
         ++file_;
         pages_ = -1;
     }
-    if (image.empty())
-        return skip(reasons::kDamaged);
-    std::string reason;
+    if (!decoded)
+        return skip(reason);
     if (!ScannedCard(image, geometry_, card, reason))
         return skip(reason);
     return Feed::kCard;
@@ -245,11 +320,11 @@ bool ScannedCard(const cv::Mat& image, const CardGeometry& geometry, SourcedCard
 
 void ImageFolderSource::Stop(bool)
 {
-    if (renderDir_.empty())
+    if (scratch_.empty())
         return;
     std::error_code ignored;
-    fs::remove_all(renderDir_, ignored);
-    renderDir_.clear();
+    fs::remove_all(scratch_, ignored);
+    scratch_.clear();
 }
 
 }  // namespace sheetrun::scan

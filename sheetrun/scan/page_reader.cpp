@@ -14,6 +14,12 @@ constexpr double kMinPxPerMm = 2.8;
 // Corner marks are searched on a copy reduced by a whole factor to a
 // shorter side of at least this many pixels (5 to 10 px/mm on A4).
 constexpr double kWorkShortSide = 1100;
+// A box is in shadow when the paper around it is darker than the page's
+// paper by this share of the way from paper to printed black, and its
+// outline is lost when its contrast falls below this share of the page's
+// usual outline.
+constexpr double kShadowShare = 0.3;
+constexpr double kFaintOutlineShare = 0.35;
 
 cv::Mat ToGrey(const cv::Mat& image)
 {
@@ -142,6 +148,11 @@ std::vector<std::vector<std::pair<int, int>>> SingleMarkGroups()
 
 }  // namespace
 
+int WorkingReduction(int width, int height)
+{
+    return std::max(1, static_cast<int>(std::min(width, height) / kWorkShortSide));
+}
+
 std::vector<const CellReading*> PageReading::Uncertain() const
 {
     std::vector<const CellReading*> out;
@@ -164,7 +175,7 @@ PageReading ReadPage(const cv::Mat& image, const CardGeometry& g)
 
     // Corner marks on a reduced copy.
     // Reduced by a whole factor, for which area averaging is fast.
-    const int factor = std::max(1, static_cast<int>(shortSide / kWorkShortSide));
+    const int factor = WorkingReduction(grey.cols, grey.rows);
     cv::Mat work;
     if (factor > 1)
         cv::resize(grey, work, cv::Size(grey.cols / factor, grey.rows / factor), 0, 0, cv::INTER_AREA);
@@ -257,12 +268,19 @@ PageReading ReadPage(const cv::Mat& image, const CardGeometry& g)
     // Fill of each box's inside (clear of its printed outline), and the
     // darkness of the band holding the outline.
     constexpr double kInsetMm = 0.75, kBandMm = 0.6;
-    std::vector<double> outlines, blanks;
+    std::vector<double> outlines, surroundings, contrasts;
     for (const CellBox& c : g.cells) {
         CellReading cell;
         cell.row = c.row;
         cell.position = c.position;
         const double bg = paperAt(c.xMm, c.yMm);
+        // The paper just around the box: the lightest of four small patches
+        // beside, above and below it (printed labels darken some of them).
+        const double sideX = c.wMm / 2 + 1.5, sideY = c.hMm / 2 + 1.2;
+        const double around = std::max({integral.Mean(Box(c.xMm - sideX, c.yMm, 1.0, 1.0)),
+                                         integral.Mean(Box(c.xMm + sideX, c.yMm, 1.0, 1.0)),
+                                         integral.Mean(Box(c.xMm, c.yMm - sideY, 1.0, 0.8)),
+                                         integral.Mean(Box(c.xMm, c.yMm + sideY, 1.0, 0.8))});
         const double span = std::max(bg - ink, 40.0);
         const double inside = integral.Mean(Box(c.xMm, c.yMm, c.wMm - 2 * kInsetMm, c.hMm - 2 * kInsetMm));
         cell.fill = std::clamp((bg - inside) / span, 0.0, 1.2);
@@ -270,6 +288,8 @@ PageReading ReadPage(const cv::Mat& image, const CardGeometry& g)
         const cv::Rect inner = Box(c.xMm, c.yMm, c.wMm - 2 * kBandMm, c.hMm - 2 * kBandMm);
         const double band = (integral.Sum(outer) - integral.Sum(inner)) / std::max(1, outer.area() - inner.area());
         outlines.push_back((bg - band) / span);
+        surroundings.push_back(around);
+        contrasts.push_back(around - band);
         r.cells.push_back(cell);
     }
     // This card: its boxes are printed where the geometry says, and its
@@ -279,10 +299,21 @@ PageReading ReadPage(const cv::Mat& image, const CardGeometry& g)
     for (CellReading& c : r.cells)
         if (c.row == 25 && c.position == 12)
             type = &c;
-    if (Median(outlines) < 0.1 || !typeBox || !type || type->fill < 0.6) {
+    const double outline = Median(outlines);
+    if (outline < 0.1 || !typeBox || !type || type->fill < 0.6) {
         r.outcome = PageOutcome::kNotThisCard;
         return r;
     }
+    // A box lying in shadow (a dark band, a pen on a photographed card) or
+    // whose printed outline has vanished under something: its fill against
+    // the dark around it says nothing, so it is never a confident blank.
+    const double pagePaper = Median(surroundings);
+    const double pageSpan = std::max(pagePaper - ink, 40.0);
+    const double contrast = Median(contrasts);
+    std::vector<bool> hidden(r.cells.size());
+    for (std::size_t i = 0; i < r.cells.size(); ++i)
+        hidden[i] = &r.cells[i] != type && ((pagePaper - surroundings[i]) / pageSpan > kShadowShare ||
+                                            contrasts[i] < kFaintOutlineShare * contrast);
 
     // The page's own threshold.
     std::vector<double> fills;
@@ -304,7 +335,8 @@ PageReading ReadPage(const cv::Mat& image, const CardGeometry& g)
     r.threshold = t;
 
     bool anything = false;
-    for (CellReading& c : r.cells) {
+    for (std::size_t i = 0; i < r.cells.size(); ++i) {
+        CellReading& c = r.cells[i];
         if (&c == type) {
             c.level = 9;
             c.confidence = 1;
@@ -319,6 +351,10 @@ PageReading ReadPage(const cv::Mat& image, const CardGeometry& g)
         c.uncertain = c.confidence < 0.3 || erased;
         if (erased)
             c.confidence = std::min(c.confidence, 0.3);
+        if (hidden[i]) {
+            c.uncertain = true;
+            c.confidence = std::min(c.confidence, 0.2);
+        }
         anything = anything || c.level >= kMarkThreshold || c.uncertain;
     }
     if (!anything) {

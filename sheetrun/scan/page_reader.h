@@ -15,7 +15,10 @@
 //   - it is darker than the blank boxes but below the threshold (an erasure,
 //     a dot, a stroke through the box), or
 //   - it is one of two or more marks where the card allows one (a digit row,
-//     an item's yes and no, the two sex boxes).
+//     an item's yes and no, the two sex boxes), or
+//   - the paper around it is much darker than the page's paper, or its
+//     printed outline cannot be seen (a dark band or a pen lying over it):
+//     what lies under such a box is unknown, never a confident blank.
 // Such a card is not decided by the program: it goes to review.
 //
 // A page is refused, never guessed, when it is too small to hold the grid,
@@ -67,5 +70,11 @@ struct PageReading {
 
 // image: grey or colour, 8 or 16 bits.
 PageReading ReadPage(const cv::Mat& image, const CardGeometry& geometry);
+
+// The whole factor by which ReadPage reduces an image of this size (by area
+// averaging) before it looks at it. A decoder that reduces by it while
+// decoding hands over an image that ReadPage reads the same, at a fraction
+// of the memory.
+int WorkingReduction(int width, int height);
 
 }  // namespace sheetrun::scan

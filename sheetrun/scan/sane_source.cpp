@@ -1,6 +1,7 @@
 #include "sane_source.h"
 
 #include "common/errors.h"
+#include "image_decoder.h"
 #include "scanned_card.h"
 #include "sheetrun/messages.h"
 #include "sheetrun/reading_run.h"
@@ -10,6 +11,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -121,7 +123,7 @@ CardSource::Feed SaneSource::Next(int cardCount, SourcedCard& card, RunEnd& end,
 {
     const SANE_Status started = sane_start(handle_);
     if (started == SANE_STATUS_NO_DOCS) {
-        ui.ShowMessage(messages::AllCardsRead(cardCount - 1));
+        // The run counts what became of the pages.
         end = RunEnd::kStackEnded;
         return Feed::kEnded;
     }
@@ -135,12 +137,20 @@ CardSource::Feed SaneSource::Next(int cardCount, SourcedCard& card, RunEnd& end,
     SANE_Parameters parameters{};
     sane_get_parameters(handle_, &parameters);
     std::vector<std::uint8_t> bytes;
+    // A page longer or wider than a card page can be is read to its end
+    // (the feeder stays in step) but not kept.
+    const std::size_t most = parameters.bytes_per_line > 0
+                                 ? static_cast<std::size_t>(parameters.bytes_per_line) * kMaxPageSide
+                                 : static_cast<std::size_t>(3 * kMaxPagePixels);
+    bool tooLarge = parameters.pixels_per_line > kMaxPageSide ||
+                    (parameters.lines > 0 && TooLargeForAPage(parameters.pixels_per_line, parameters.lines));
     SANE_Byte chunk[65536];
     SANE_Status status = SANE_STATUS_GOOD;
     while (status == SANE_STATUS_GOOD) {
         SANE_Int got = 0;
         status = sane_read(handle_, chunk, sizeof chunk, &got);
-        if (status == SANE_STATUS_GOOD)
+        tooLarge = tooLarge || bytes.size() + static_cast<std::size_t>(std::max(0, got)) > most;
+        if (status == SANE_STATUS_GOOD && !tooLarge)
             bytes.insert(bytes.end(), chunk, chunk + got);
     }
     if (status != SANE_STATUS_EOF) {
@@ -150,8 +160,10 @@ CardSource::Feed SaneSource::Next(int cardCount, SourcedCard& card, RunEnd& end,
     }
     sane_get_parameters(handle_, &parameters);
     std::string reason;
-    const cv::Mat image = ToImage(parameters, bytes);
-    if (image.empty())
+    const cv::Mat image = tooLarge ? cv::Mat() : ToImage(parameters, bytes);
+    if (tooLarge)
+        reason = messages::reasons::kTooLarge;
+    else if (image.empty())
         reason = "スキャナーの画像の形式を読み取れません。";
     else if (ScannedCard(image, geometry_, card, reason))
         return Feed::kCard;

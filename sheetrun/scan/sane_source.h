@@ -18,6 +18,7 @@ public:
     bool Open(ReadingUi& ui) override;
     Feed Next(int cardCount, SourcedCard& card, RunEnd& end, ReadingUi& ui) override;
     void Stop(bool returnHopper) override;
+    bool PagesStandAlone() const override { return true; }
 
 private:
     void SetOptions();

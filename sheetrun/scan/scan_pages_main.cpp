@@ -16,6 +16,8 @@
 //       share of cells and pages flagged, and pages per second at 300 dpi
 //       (file decoding included, on one core).
 #include "card_geometry.h"
+#include "image_decoder.h"
+#include "image_format.h"
 #include "page_reader.h"
 #include "test_pages.h"
 
@@ -161,7 +163,13 @@ int Bench(const std::string& dir, const CardGeometry& g)
         int dpi = 0;
         fields >> name >> expected >> number >> dpi;
         const auto start = std::chrono::steady_clock::now();
-        const cv::Mat image = cv::imread(dir + "/" + name, cv::IMREAD_GRAYSCALE);
+        // Decoded as a scan run decodes it.
+        cv::Mat image;
+        const std::string path = dir + "/" + name;
+        const auto signature = ReadImageSignature(path);
+        const auto format = signature ? ScanImageFormatOf(*signature) : std::nullopt;
+        if (format)
+            DecodePage(path, *format, 0, image);
         const auto decoded = std::chrono::steady_clock::now();
         const PageReading reading = ReadPage(image, g);
         const auto end = std::chrono::steady_clock::now();

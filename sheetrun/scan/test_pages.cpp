@@ -163,4 +163,48 @@ cv::Mat Scan(const cv::Mat& page, double dpi, const Scanning& how, std::mt19937&
     return out;
 }
 
+bool BreakOffAfterLastPage(std::string& tiff)
+{
+    const auto u16 = [&](std::size_t at) {
+        return unsigned(std::uint8_t(tiff[at])) | unsigned(std::uint8_t(tiff[at + 1])) << 8;
+    };
+    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (tiff.size() < 8 || tiff.compare(0, 4, std::string("II*\0", 4)) != 0)
+        return false;
+    std::size_t ifd = u32(4);
+    for (int page = 0; page < 1000 && ifd + 2 <= tiff.size(); ++page) {
+        const std::size_t next = ifd + 2 + 12 * std::size_t(u16(ifd));
+        if (next + 4 > tiff.size())
+            return false;
+        if (u32(next) == 0) {
+            const auto past = static_cast<std::uint32_t>(tiff.size() + 4096);
+            for (std::size_t i = 0; i < 4; ++i)
+                tiff[next + i] = static_cast<char>(past >> (8 * i));
+            return true;
+        }
+        ifd = u32(next);
+    }
+    return false;
+}
+
+std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint8_t> png;
+    cv::imencode(".png", cv::Mat(1, 1, CV_8U, cv::Scalar(255)), png);
+    for (std::size_t i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    }
+    std::uint32_t crc = 0xFFFFFFFF;  // over "IHDR" and its 13 bytes
+    for (std::size_t i = 12; i < 29; ++i) {
+        crc ^= png[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? 0xEDB88320 ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFF;
+    for (std::size_t i = 0; i < 4; ++i)
+        png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    return std::string(png.begin(), png.end());
+}
+
 }  // namespace sheetrun::scan::testpages

@@ -7,7 +7,9 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstdint>
 #include <random>
+#include <string>
 
 namespace sheetrun::scan::testpages {
 
@@ -38,5 +40,14 @@ struct Scanning {
 
 // The page as a scanner would deliver it.
 cv::Mat Scan(const cv::Mat& page, double dpi, const Scanning& how, std::mt19937& random);
+
+// Files broken as they come from a failing disk or a careless program:
+// Points the next-page offset of a little-endian TIFF's last page past the
+// end of the file (the chain announces a page that is not there); false
+// when tiff is no such file.
+bool BreakOffAfterLastPage(std::string& tiff);
+// A PNG whose header gives width x height (its checksum right), with a
+// one-pixel picture behind it.
+std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height);
 
 }  // namespace sheetrun::scan::testpages

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <grp.h>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,6 +117,60 @@ TEST(DecodeHeader, FileNumberAgeAndSexTable)
         EXPECT_EQ(state.BasePath, c.basePath) << c.name;
         EXPECT_EQ(state.Age, c.age) << c.name;
         EXPECT_EQ(state.Sex, c.sex) << c.name;
+        EXPECT_EQ(RejectedFieldCells(c.card.Grid()).empty(), !c.cardError && c.check == CardCheck::kGoOn) << c.name;
+    }
+}
+
+// The fields a scanned card's examiner is shown to correct: exactly those
+// the decoding rejects, and for every card of the header table, some cells
+// exactly when the decoding rejects it.
+TEST(RejectedFieldCells, AreTheCellsOfTheFieldsTheDecodingRejects)
+{
+    using Cells = std::set<std::pair<int, int>>;
+    const auto rows = [](int first, int last) {
+        Cells cells;
+        for (int row = first; row <= last; ++row)
+            for (int p = 1; p <= 10; ++p)
+                cells.insert({row, p});
+        return cells;
+    };
+    const auto both = [](Cells a, const Cells& b) {
+        a.insert(b.begin(), b.end());
+        return a;
+    };
+    const CardBuilder good = CardBuilder().FileNumber({1, 0, 1}).Age(3, 4).Sex(true, false).Answer(4, 1);
+    const struct {
+        const char* name;
+        CardBuilder card;
+        Cells cells;
+    } cases[] = {
+        {"a card the decoding takes", good, {}},
+        {"no file number: the eight rows", CardBuilder(good).Unmark(1, 9).Unmark(3, 9), rows(1, 8)},
+        {"only zeros: the eight rows", CardBuilder().FileNumber({0, 0}).Age(3, 4).Sex(true, false), rows(1, 8)},
+        {"two marks in the second file row", CardBuilder(good).Digit(2, 5), rows(2, 2)},
+        {"the units digit missing: both age rows", CardBuilder(good).Unmark(10, 6), rows(9, 10)},
+        {"two marks in the tens row", CardBuilder(good).Digit(9, 7), rows(9, 9)},
+        {"both sexes", CardBuilder(good).Sex(true, true), {{11, 11}, {12, 11}}},
+        {"no sex, item 11 yes and no", CardBuilder(good).Sex(false, false).Answer(11, 2),
+         {{11, 11}, {12, 11}, {13, 10}, {14, 10}}},
+        {"item 4 yes and no, no age", CardBuilder(good).Answer(4, 2).Unmark(10, 6),
+         both(rows(9, 10), {{11, 7}, {12, 7}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::pair<int, int>> found = RejectedFieldCells(c.card.Grid());
+        EXPECT_TRUE(std::is_sorted(found.begin(), found.end(),
+                                   [](const auto& a, const auto& b) { return a.first < b.first; }));
+        EXPECT_EQ(Cells(found.begin(), found.end()), c.cells);
+        EXPECT_EQ(found.size(), c.cells.size());
+        varenta::RunState state;
+        bool rejected = false;
+        Shown shown;
+        if (DecodeHeader(c.card.Grid(), state, rejected, shown.Show()) == CardCheck::kEndAtOnce)
+            rejected = true;
+        else
+            DecodeAnswers(c.card.Grid(), state, rejected, shown.Show());
+        EXPECT_EQ(rejected, !c.cells.empty());
     }
 }
 

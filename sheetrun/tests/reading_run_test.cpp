@@ -1,5 +1,6 @@
 // The reading run against the emulated reader over a real socket, with a
-// recording stand-in for the window and for Varenta.
+// recording stand-in for the window and for Varenta; and over a stand-in
+// source of scanned pages, whose rejected cards are set aside.
 #include "card_fixture.h"
 #include "common/sjis.h"
 #include "common/testing/temp_dir.h"
@@ -184,6 +185,72 @@ TEST_F(ReadingRunTest, RunsEndWithTheirMessageAndWriteNothingOfABadCard)
     EXPECT_EQ(ExitStatus(RunEnd::kFeedFailed), 3);
     EXPECT_EQ(ExitStatus(RunEnd::kCardRejected), 1);
     EXPECT_EQ(ExitStatus(RunEnd::kCardFatal), 1);
+}
+
+// Scanned pages as the reading run sees them: card after card, each page a
+// card of its own (as a folder of scans or a scanner's feeder delivers it).
+class PagesSource : public CardSource {
+public:
+    explicit PagesSource(std::vector<CardBuilder> cards) : cards_(std::move(cards)) {}
+    bool Open(ReadingUi&) override { return true; }
+    Feed Next(int cardCount, SourcedCard& card, RunEnd& end, ReadingUi&) override
+    {
+        if (static_cast<std::size_t>(cardCount) > cards_.size()) {
+            end = RunEnd::kStackEnded;
+            return Feed::kEnded;
+        }
+        card.origin = "page" + std::to_string(cardCount) + ".png";
+        for (int row = 1; row <= kCardRows; ++row)
+            for (int p = 1; p <= kCardPositions; ++p)
+                card.marks[static_cast<std::size_t>((row - 1) * kCardPositions + p - 1)] =
+                    cards_[static_cast<std::size_t>(cardCount - 1)].Grid().Marked(row, p) ? 9 : 0;
+        return Feed::kCard;
+    }
+    void Stop(bool) override {}
+    bool PagesStandAlone() const override { return true; }
+
+private:
+    std::vector<CardBuilder> cards_;
+};
+
+TEST_F(ReadingRunTest, ScannedCardsTheDecodingRejectsAreSetAsideAndThePagesGoOn)
+{
+    const struct {
+        const char* name;
+        CardBuilder card;
+        std::string problem;
+    } cases[] = {
+        {"age units missing", Good({5}, 30, true).Unmark(10, 10), "年齢欄のマークに欠落があります！"},
+        {"two marks in the units row", Good({5}, 30, true).Digit(10, 4), "年齢欄のマークが正しくありません！"},
+        {"no file number", Good({5}, 30, true).Unmark(1, 5), "ファイル名が正しくありません！"},
+        {"two marks in a file number row", Good({5}, 30, true).Digit(1, 6),
+         "ファイル番号欄のマークが正しくありません！"},
+        {"no sex", Good({5}, 30, true).Sex(false, false), "性別欄のマークが正しくありません！"},
+        {"item 42 marked yes and no", Good({5}, 30, true).Answer(42, 2),
+         "第 42 項目の[ﾊｲ]と[ｲｲｴ]の両方にマークがあります！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.events.clear();
+        ui.handOffs.clear();
+        PagesSource pages({Good({1}, 25, true), c.card, Good({3}, 67, false)});
+        ReadingRun run(state, settings, ui, ui.handOffPath, pages);
+        EXPECT_EQ(run.Run(), RunEnd::kStackEnded);
+        EXPECT_EQ(run.Status(RunEnd::kStackEnded), 1);
+        EXPECT_EQ(ui.events,
+                  (std::vector<std::string>{
+                      "image 1枚目", "varenta", "image 2枚目",
+                      "failed 2枚目（page2.png）：" + c.problem + "　このカードは書き出しませんでした。",
+                      "image 3枚目", "varenta",
+                      "message すべてのページを読み取りました（3 ページ：書き出したカード 2 枚、保留 1 枚、読み取れなかったページ 0 枚）。",
+                      "message 書き出さなかったページがあります：2枚目（page2.png）"}));
+        EXPECT_FALSE(common::FileExists(dir / "5.VRT"));
+        EXPECT_FALSE(common::FileExists(dir / "5.REM"));
+        EXPECT_EQ(common::ReadFile(dir / "3.VRT").substr(0, 8), "FEMALE\r\n");
+        EXPECT_NE(sjis::ToUtf8(common::ReadFile(dir / "scan-review.csv"))
+                      .find("page2.png,2,,," + c.problem + ",,,未確認（書き出さず）\r\n"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(ReadingRunTest, UnwritableDataDirectoryStopsTheRunWithTheFileMessage)

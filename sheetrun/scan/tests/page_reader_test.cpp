@@ -63,6 +63,27 @@ cv::Mat Draw(const sheetrun::testing::CardBuilder& card, const PageCase& c, std:
     return tp::Scan(page, c.dpi, c.scanning, random);
 }
 
+// Something dark over rows first..last, across positions 1 to 10 with a
+// margin: a band of grey level `grey` (0 black).
+void Band(cv::Mat& page, double dpi, int first, int last, int grey)
+{
+    const double k = dpi / 25.4;
+    const CellBox& topRight = *Geometry().Find(first, 1);
+    const CellBox& bottomLeft = *Geometry().Find(last, 10);
+    const cv::Point from(static_cast<int>((bottomLeft.xMm - 6) * k), static_cast<int>((topRight.yMm - 4) * k));
+    const cv::Point to(static_cast<int>((topRight.xMm + 6) * k), static_cast<int>((bottomLeft.yMm + 4) * k));
+    cv::rectangle(page, from, to, cv::Scalar(grey), cv::FILLED);
+}
+
+// Positions 1 to 10 of a yes row and the no row below it.
+std::set<Cell> RowPairCells(int yesRow)
+{
+    std::set<Cell> cells;
+    for (int position = 1; position <= 10; ++position)
+        cells.insert({yesRow, position}), cells.insert({yesRow + 1, position});
+    return cells;
+}
+
 TEST(PageReader, ReadsTheMarkBufferOfScannedPages)
 {
     const PageCase cases[] = {
@@ -92,6 +113,16 @@ TEST(PageReader, ReadsTheMarkBufferOfScannedPages)
                  tp::Mark(page, Geometry(), dpi, 11, 3, 0.25, tp::Stroke::kSmall, random);
              },
          .uncertain = {{11, 3}}},
+        {.name = "a black band over the row pair of items 11 to 20", .page =
+             [](cv::Mat& page, double dpi, std::mt19937&) { Band(page, dpi, 13, 14, 10); },
+         .uncertain = RowPairCells(13)},
+        {.name = "a pen lying across the row pair of items 31 to 40, photographed with noise",
+         .scanning = {.noise = 4, .jpegQuality = 80},
+         .page = [](cv::Mat& page, double dpi, std::mt19937&) { Band(page, dpi, 17, 18, 35); },
+         .uncertain = RowPairCells(17)},
+        {.name = "a grey shadow over the row pair of items 1 to 10 (outlines still seen)", .page =
+             [](cv::Mat& page, double dpi, std::mt19937&) { Band(page, dpi, 11, 12, 150); },
+         .uncertain = RowPairCells(11)},
         {.name = "a corner mark missing", .page =
              [](cv::Mat& page, double dpi, std::mt19937&) { tp::RemoveCorner(page, Geometry(), dpi, 2); },
          .outcome = PageOutcome::kNoCornerMarks},

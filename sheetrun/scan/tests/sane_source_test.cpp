@@ -43,7 +43,8 @@ TEST(SaneSource, TheTestScannersFeederRunsThroughTheReadingRun)
                       "listed " + std::to_string(page) + "枚目（スキャナーの " + std::to_string(page) + " ページ目）：", 0),
                   0u)
             << ui.events[static_cast<std::size_t>(page - 1)];
-    EXPECT_EQ(ui.events[10], "message すべてのカードを読み取りました（10 枚）。");
+    EXPECT_EQ(ui.events[10],
+              "message すべてのページを読み取りました（10 ページ：書き出したカード 0 枚、保留 0 枚、読み取れなかったページ 10 枚）。");
     EXPECT_EQ(ui.events[11].rfind("message 書き出さなかったページがあります：1枚目", 0), 0u);
     EXPECT_EQ(run.Status(RunEnd::kStackEnded), 1);
 }

@@ -1,8 +1,9 @@
 // sheetrun --images DIR --start over a folder of made-up scans, with the
 // real varenta started for every card, all installed side by side in a
-// temporary directory: good pages in any orientation, a two-page TIFF, and
-// the pages that are no card or that nobody can decide, and the printed
-// card as a PDF.
+// temporary directory: good pages in any orientation, a two-page TIFF whose
+// chain of pages breaks off after them, the pages that are no card, damaged
+// or too large, the cards that nobody can decide or that lack their age,
+// and the printed card as a PDF.
 #include "common/sjis.h"
 #include "common/testing/temp_dir.h"
 #include "common/text_file.h"
@@ -75,6 +76,8 @@ TEST(ScanEndToEnd, AFolderOfScansIsReadUnattendedThroughTheReadingRun)
         MakeSubject({0, 1, 0, 2}, "102", 34, false, 3),
         MakeSubject({1, 0, 3}, "103", 58, true, 9),
         MakeSubject({5, 5, 5}, "555", 40, true, 2),
+        MakeSubject({9, 9}, "99", 40, false, 4),
+        MakeSubject({1, 0, 4}, "104", 22, false, 5),
     };
     ASSERT_TRUE(cv::imwrite(scans + "/01-first.png", Scan(g, subjects[0], 200, {})));
     common::WriteFileAtomically(scans + "/02-notes.txt", "not a scan\n");
@@ -93,9 +96,28 @@ TEST(ScanEndToEnd, AFolderOfScansIsReadUnattendedThroughTheReadingRun)
         png.resize(png.size() / 3);
         common::WriteFileAtomically(scans + "/06-damaged.png", std::string(png.begin(), png.end()));
     }
-    ASSERT_TRUE(cv::imwritemulti(scans + "/07-stack.tif",
-                                 std::vector<cv::Mat>{Scan(g, subjects[2], 200, {.quarterTurns = 1}),
-                                                      Scan(g, subjects[3], 200, {.skewDegrees = -4, .noise = 4})}));
+    {
+        // Two pages, and a chain of pages that breaks off after them.
+        ASSERT_TRUE(cv::imwritemulti(tmp / "stack.tif",
+                                     std::vector<cv::Mat>{Scan(g, subjects[2], 200, {.quarterTurns = 1}),
+                                                          Scan(g, subjects[3], 200, {.skewDegrees = -4, .noise = 4})}));
+        std::string bytes = common::ReadFile(tmp / "stack.tif");
+        ASSERT_TRUE(tp::BreakOffAfterLastPage(bytes));
+        common::WriteFileAtomically(scans + "/07-stack.tif", bytes);
+    }
+    // A card without its age: set aside, and the pages after it are read.
+    sheetrun::testing::CardBuilder noAge = subjects[5].card;
+    noAge.Unmark(10, 10);
+    ASSERT_TRUE(cv::imwrite(scans + "/09-no-age.png", Scan(g, {"99", false, noAge, {}}, 200, {})));
+    {
+        // A JPEG cut short: its decoder reads a premature end.
+        std::vector<std::uint8_t> jpeg;
+        cv::imencode(".jpg", Scan(g, subjects[6], 200, {}), jpeg);
+        jpeg.resize(jpeg.size() * 2 / 3);
+        common::WriteFileAtomically(scans + "/10-cut.jpg", std::string(jpeg.begin(), jpeg.end()));
+    }
+    common::WriteFileAtomically(scans + "/11-huge.png", tp::PngHeaderOnly(32000, 32000));
+    ASSERT_TRUE(cv::imwrite(scans + "/12-last.png", Scan(g, subjects[6], 200, {})));
 
     // The printable card itself, as a PDF page: this card, nothing marked.
     const pid_t printing =
@@ -114,15 +136,23 @@ TEST(ScanEndToEnd, AFolderOfScansIsReadUnattendedThroughTheReadingRun)
              "3枚目（03-blank.png）：四隅の位置合わせマークが見つかりません。",
              "5枚目（05-erased.png）：確認の必要なマークがあるため、このカードは書き出しませんでした。\n"
              "　12 行 10 位置（第 1 項目の[ｲｲｴ]）",
-             "6枚目（06-damaged.png）：画像を読み込めませんでした。",
-             "9枚目（08-printed.pdf）：マークが一つもありません。",
-             "すべてのカードを読み取りました（9 枚）。",
+             "6枚目（06-damaged.png）：画像ファイルが壊れているため、このページを読み取れませんでした。",
+             "9枚目（07-stack.tif（3ページ目））：画像ファイルが途中で壊れているため、このページから先を読み取れませんでした。",
+             "10枚目（08-printed.pdf）：マークが一つもありません。",
+             "11枚目（09-no-age.png）：年齢欄のマークに欠落があります！　このカードは書き出しませんでした。",
+             "12枚目（10-cut.jpg）：画像ファイルが壊れているため、このページを読み取れませんでした。",
+             "13枚目（11-huge.png）：画像が大きすぎるため、解答用紙のページとして読み取りませんでした",
+             "すべてのページを読み取りました（14 ページ：書き出したカード 5 枚、保留 2 枚、読み取れなかったページ 7 枚）。",
              "書き出さなかったページがあります：2枚目（02-notes.txt）、3枚目（03-blank.png）、"
-             "5枚目（05-erased.png）、6枚目（06-damaged.png）、9枚目（08-printed.pdf）",
+             "5枚目（05-erased.png）、6枚目（06-damaged.png）、9枚目（07-stack.tif（3ページ目））、"
+             "10枚目（08-printed.pdf）、11枚目（09-no-age.png）、12枚目（10-cut.jpg）、13枚目（11-huge.png）",
          })
         EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+    // What the decoders themselves say never reaches the examiner.
+    for (const char* library : {"libpng", "JPEG", "TIFF", "Premature", "Error", "Warning", "error", "warning"})
+        EXPECT_EQ(err.find(library), std::string::npos) << library << "\n" << err;
 
-    for (int i : {0, 1, 2, 3}) {
+    for (int i : {0, 1, 2, 3, 6}) {
         const Subject& s = subjects[i];
         const std::string base = data + "/" + s.number;
         SCOPED_TRACE(base);
@@ -131,12 +161,16 @@ TEST(ScanEndToEnd, AFolderOfScansIsReadUnattendedThroughTheReadingRun)
             EXPECT_TRUE(common::FileExists(base + suffix)) << suffix;
     }
     EXPECT_FALSE(fs::exists(data + "/555.VRT"));
+    EXPECT_FALSE(fs::exists(data + "/99.VRT"));
+    EXPECT_FALSE(fs::exists(data + "/99.REM"));
     EXPECT_FALSE(fs::exists(work + "/CARD.$$$"));
     // The review log: Shift-JIS, CR LF, the undecided cell of page 5.
     const std::string log = sjis::ToUtf8(common::ReadFile(data + "/scan-review.csv"));
     EXPECT_EQ(log.rfind("ページ,枚目,行,位置,欄,読み取り値,確からしさ,判定\r\n", 0), 0u) << log;
     EXPECT_NE(log.find("05-erased.png,5,12,10,第 1 項目の[ｲｲｴ],"), std::string::npos) << log;
     EXPECT_NE(log.find(",未確認（書き出さず）\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("09-no-age.png,11,,,年齢欄のマークに欠落があります！,,,未確認（書き出さず）\r\n"), std::string::npos)
+        << log;
 }
 
 }  // namespace
