@@ -55,89 +55,91 @@ void ReadSubjectFilesOnly(const std::string& basePath)
     ReadRemarksInto(state);
 }
 
-const std::vector<std::string>& SubjectColumns()
+const std::vector<SubjectColumn>& SubjectTable()
 {
-    static const std::vector<std::string> columns = [] {
-        std::vector<std::string> c{"file", "name", "sex", "age", "norm_group", "answered"};
-        for (const char* scale : kScaleNames) {
-            c.push_back(std::string(scale) + "_raw");
-            c.push_back(std::string(scale) + "_t");
+    static const std::vector<SubjectColumn> table = [] {
+        std::vector<SubjectColumn> t;
+        auto text = [&t](std::string name, Source source,
+                         std::function<std::string(const Subject&)> cell) {
+            t.push_back({std::move(name), nullptr, std::move(cell), source});
+        };
+        auto number = [&t](std::string name, std::function<int(const Subject&)> cell) {
+            t.push_back({std::move(name), std::move(cell), nullptr, Source::kShiftJis});
+        };
+        text("file", Source::kUtf8, [](const Subject& s) { return s.file; });
+        text("name", Source::kShiftJis, [](const Subject& s) { return s.name; });
+        text("sex", Source::kShiftJis, [](const Subject& s) { return s.sex; });
+        number("age", [](const Subject& s) { return s.age; });
+        text("norm_group", Source::kUtf8,
+             [](const Subject& s) { return std::string(NormGroupName(s.group)); });
+        number("answered", [](const Subject& s) { return s.answered; });
+        for (std::size_t k = 0; k < kScaleCount; ++k) {
+            number(std::string(kScaleNames[k]) + "_raw", [k](const Subject& s) { return s.raw[k]; });
+            number(std::string(kScaleNames[k]) + "_t", [k](const Subject& s) { return s.standard[k]; });
         }
-        c.push_back("code_type");
-        for (int i = 1; i <= kItemCount; ++i)
-            c.push_back("i" + std::to_string(i));
-        return c;
+        text("code_type", Source::kUtf8, [](const Subject& s) { return s.codeType; });
+        for (std::size_t i = 0; i < static_cast<std::size_t>(kItemCount); ++i)
+            number("i" + std::to_string(i + 1), [i](const Subject& s) { return s.answers[i]; });
+        return t;
     }();
-    return columns;
+    return table;
 }
 
-std::vector<Cell> SubjectCells(const Subject& s)
+const std::vector<std::string>& SubjectColumns()
 {
-    auto text = [](std::string value, Source source) {
-        Cell c;
-        c.text = std::move(value);
-        c.source = source;
-        return c;
-    };
-    auto number = [](int value) {
-        Cell c;
-        c.isNumber = true;
-        c.number = value;
-        return c;
-    };
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const SubjectColumn& column : SubjectTable())
+            n.push_back(column.name);
+        return n;
+    }();
+    return names;
+}
+
+std::vector<Cell> SubjectCells(const Subject& subject)
+{
     std::vector<Cell> cells;
-    cells.reserve(SubjectColumns().size());
-    cells.push_back(text(s.file, Source::kUtf8));
-    cells.push_back(text(s.name, Source::kShiftJis));
-    cells.push_back(text(s.sex, Source::kShiftJis));
-    cells.push_back(number(s.age));
-    cells.push_back(text(std::string(NormGroupName(s.group)), Source::kUtf8));
-    cells.push_back(number(s.answered));
-    for (std::size_t k = 0; k < kScaleCount; ++k) {
-        cells.push_back(number(s.raw[k]));
-        cells.push_back(number(s.standard[k]));
+    cells.reserve(SubjectTable().size());
+    for (const SubjectColumn& column : SubjectTable()) {
+        Cell cell;
+        if (column.IsNumber()) {
+            cell.isNumber = true;
+            cell.number = column.number(subject);
+        } else {
+            cell.text = column.text(subject);
+            cell.source = column.source;
+        }
+        cells.push_back(std::move(cell));
     }
-    cells.push_back(text(s.codeType, Source::kUtf8));
-    for (int answer : s.answers)
-        cells.push_back(number(answer));
     return cells;
 }
 
-void AppendCsvRow(std::string& out, const Subject& s, Encoding encoding)
+void AppendCsvRow(std::string& out, const Subject& subject, Encoding encoding)
 {
-    auto encode = [encoding](const std::string& text, Source source, const char* column) {
-        std::optional<std::string> encoded = Encode(text, source, encoding);
+    // Every text is encoded before the first byte is appended, so a text
+    // the encoding cannot hold leaves `out` as it was.
+    const std::vector<Cell> cells = SubjectCells(subject);
+    const std::vector<SubjectColumn>& table = SubjectTable();
+    std::vector<std::string> texts(cells.size());
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (cells[c].isNumber)
+            continue;
+        std::optional<std::string> encoded = Encode(cells[c].text, cells[c].source, encoding);
         if (!encoded)
-            throw Unencodable(column);
-        return std::move(*encoded);
-    };
-    const std::string file = encode(s.file, Source::kUtf8, "file");
-    const std::string name = encode(s.name, Source::kShiftJis, "name");
-    const std::string sex = encode(s.sex, Source::kShiftJis, "sex");
-
-    auto number = [&out](int value) {
-        char buf[16];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-        out += ',';
-        out.append(buf, end);
-    };
-    AppendCsvTextField(out, file);
-    out += ',';
-    AppendCsvTextField(out, name);
-    out += ',';
-    AppendCsvTextField(out, sex);
-    number(s.age);
-    out += ',';
-    AppendCsvTextField(out, NormGroupName(s.group));
-    number(s.answered);
-    for (std::size_t k = 0; k < kScaleCount; ++k) {
-        number(s.raw[k]);
-        number(s.standard[k]);
+            throw Unencodable(table[c].name);
+        texts[c] = std::move(*encoded);
     }
-    out += ',';
-    AppendCsvTextField(out, s.codeType);
-    for (int answer : s.answers)
-        number(answer);
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (c > 0)
+            out += ',';
+        if (cells[c].isNumber) {
+            char buf[16];
+            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, cells[c].number);
+            out.append(buf, end);
+        } else {
+            AppendCsvTextField(out, texts[c]);
+        }
+    }
     out += "\r\n";
 }
 

@@ -6,6 +6,7 @@
 #include "varenta/core/run_state.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -48,13 +49,29 @@ Subject ScoredSubject(RunState& state);
 // yardstick of the export's speed.
 void ReadSubjectFilesOnly(const std::string& basePath);
 
-// Column names in table order: file, name, sex, age, norm_group, answered,
-// Q_raw, Q_t ... O_raw, O_t, code_type, i1 ... i70.
-const std::vector<std::string>& SubjectColumns();
-
 // Scale names in scale order as the column names use them.
 inline constexpr std::array<const char*, kScaleCount> kScaleNames{
     "Q", "F", "Att", "E", "A", "C", "N", "O"};
+
+// One column of the subject table: its name and how a subject's cell is
+// taken, a number or a text (with the encoding its bytes are in). The one
+// table of columns (SubjectTable) is walked by every format's header and
+// rows, so a column added there reaches the CSV and the workbook alike.
+struct SubjectColumn {
+    std::string name;
+    std::function<int(const Subject&)> number;        // a number column, or
+    std::function<std::string(const Subject&)> text;  // a text column
+    Source source = Source::kShiftJis;                // where a text's bytes come from
+
+    bool IsNumber() const { return static_cast<bool>(number); }
+};
+
+// The columns in table order: file, name, sex, age, norm_group, answered,
+// Q_raw, Q_t ... O_raw, O_t, code_type, i1 ... i70.
+const std::vector<SubjectColumn>& SubjectTable();
+
+// Their names in the same order (the header of every format).
+const std::vector<std::string>& SubjectColumns();
 
 // A cell of a subject's row: a number, or a text with its source encoding.
 struct Cell {
@@ -63,6 +80,7 @@ struct Cell {
     std::string text;
     Source source = Source::kShiftJis;
 };
+// One cell per column of SubjectTable.
 std::vector<Cell> SubjectCells(const Subject& subject);
 
 // A cell whose text the output encoding cannot hold.

@@ -87,7 +87,7 @@ void XlsxTable::AddSubject(const Subject& subject)
             continue;
         std::optional<std::string> utf8 = Encode(cells[c].text, cells[c].source, Encoding::kUtf8);
         if (!utf8)
-            throw Unencodable(SubjectColumns()[c]);
+            throw Unencodable(SubjectTable()[c].name);
         texts[c] = std::move(*utf8);
     }
     for (std::size_t c = 0; c < cells.size(); ++c) {

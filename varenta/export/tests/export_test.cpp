@@ -1,4 +1,5 @@
 // varenta-export as a separate process on real subject files.
+#include "varenta/export/subject_table.h"
 #include "varenta/export/tests/csv_reader.h"
 
 #include "common/testing/child_process.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -211,7 +213,7 @@ TEST(Export, NoCompleteSubjectGivesStatisticsWithNZero)
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<Record> table = ReadTable(dir / "table.csv", true);
     ASSERT_EQ(table.size(), 2u);
-    EXPECT_EQ(table[0].size(), 93u);
+    EXPECT_EQ(table[0].size(), SubjectColumns().size());
     std::vector<Record> stats = ReadTable(dir / "stats.csv", true);
     ASSERT_EQ(stats.size(), 1u + 3u * 8u);
     for (std::size_t i = 1; i < stats.size(); ++i) {
@@ -287,7 +289,7 @@ TEST(Export, CrOnlyLineEndsNeverBreakTheTable)
     // row or a message naming it.
     std::vector<Record> table = ReadTable(dir / "t.csv", true);
     for (const Record& row : table)
-        EXPECT_EQ(row.size(), 93u);
+        EXPECT_EQ(row.size(), SubjectColumns().size());
     const bool exported = table.size() == 3u;
     EXPECT_TRUE(exported || (table.size() == 2u && r.err.find("cr") != std::string::npos))
         << r.err;
@@ -364,6 +366,69 @@ TEST(Export, WorkbookReadBack)
     EXPECT_THAT(statistics, HasSubstr("<t>alpha</t>"));
     EXPECT_THAT(statistics, HasSubstr("<t>Adult2</t>"));
     EXPECT_THAT(statistics, HasSubstr("<c r=\"D2\"><v>17.5</v></c>"));  // all/Q mean raw: (0+0+70+0)/4
+}
+
+// The column letters of a workbook cell reference ("AB12" -> 27, zero-based).
+std::size_t ColumnIndex(const std::string& reference)
+{
+    std::size_t index = 0;
+    for (char c : reference) {
+        if (c < 'A' || c > 'Z')
+            break;
+        index = index * 26 + static_cast<std::size_t>(c - 'A' + 1);
+    }
+    return index - 1;
+}
+
+// One table of columns, walked by every format: each CSV record of each
+// encoding and each workbook row has exactly the table's cells, in its
+// order and of its types.
+TEST(Export, EveryFormatHasExactlyTheColumnTablesCells)
+{
+    testsupport::TempDir dir;
+    const std::vector<SubjectColumn>& columns = SubjectTable();
+    ASSERT_EQ(SubjectColumns().size(), columns.size());
+    for (const char* encoding : {"utf-8", "utf-8-bom", "shift-jis"}) {
+        SCOPED_TRACE(encoding);
+        Export(dir, {"-o", "t.csv", "--encoding", encoding, kFixtures});
+        std::vector<Record> table = ReadTable(dir / "t.csv", std::string(encoding) == "utf-8-bom");
+        ASSERT_EQ(table.size(), 6u);
+        EXPECT_EQ(table[0], SubjectColumns());
+        for (const Record& row : table)
+            EXPECT_EQ(row.size(), columns.size());
+    }
+
+    Export(dir, {"-o", "t.xlsx", kFixtures});
+    const std::string sheet = testsupport::CommandOutput(
+        "unzip -p '" + (dir / "t.xlsx") + "' xl/worksheets/sheet1.xml");
+    static const std::regex rowPattern("<row r=\"(\\d+)\"[^>]*>(.*?)</row>");
+    static const std::regex cellPattern("<c r=\"([A-Z]+)\\d+\"( t=\"inlineStr\")?>");
+    int rows = 0;
+    for (std::sregex_iterator r(sheet.begin(), sheet.end(), rowPattern), end; r != end; ++r) {
+        ++rows;
+        const std::string cells = (*r)[2];
+        std::vector<std::size_t> seen;
+        for (std::sregex_iterator c(cells.begin(), cells.end(), cellPattern); c != end; ++c) {
+            const std::size_t col = ColumnIndex((*c)[1]);
+            ASSERT_LT(col, columns.size()) << "row " << (*r)[1];
+            seen.push_back(col);
+            // Below the header, a cell's type is its column's.
+            if ((*r)[1] != "1") {
+                EXPECT_EQ((*c)[2].matched, !columns[col].IsNumber()) << columns[col].name;
+            }
+        }
+        if ((*r)[1] == "1") {
+            EXPECT_EQ(seen.size(), columns.size());
+        }
+        // Number cells are always there; a text cell only when not empty.
+        for (std::size_t col = 0; col < columns.size(); ++col) {
+            if (columns[col].IsNumber()) {
+                EXPECT_NE(std::find(seen.begin(), seen.end(), col), seen.end())
+                    << "row " << (*r)[1] << " " << columns[col].name;
+            }
+        }
+    }
+    EXPECT_EQ(rows, 6);
 }
 
 }  // namespace
