@@ -1,6 +1,7 @@
 // varenta-export never destroys what it reads or what it replaces: the real
 // program on subject files in temporary directories.
 #include "varenta/export/tests/csv_reader.h"
+#include "varenta/export/tests/export_program.h"
 
 #include "common/testing/child_process.h"
 #include "common/testing/temp_dir.h"
@@ -29,34 +30,11 @@ using ::testing::Not;
 using testing::ParseCsv;
 using testing::Record;
 
-const std::string kFixtures = VARENTA_EXPORT_FIXTURES;
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Result Export(const std::string& cwd, std::vector<std::string> args, int timeoutS = 60)
-{
-    args.insert(args.begin(), VARENTA_EXPORT_PROGRAM);
-    testsupport::TempDir logs;
-    const std::string out = logs / "stdout.txt", err = logs / "stderr.txt";
-    const pid_t pid = testsupport::StartProgram(args, cwd, {}, out, err);
-    return {testsupport::WaitForProgram(pid, timeoutS), common::ReadFile(out),
-            common::ReadFile(err)};
-}
-
-void Write(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void CopySubject(const std::string& from, const std::string& dir, const std::string& name)
-{
-    for (const char* ext : {".VRT", ".REM"})
-        fs::copy_file(kFixtures + "/" + from + ext, dir + "/" + name + ext);
-}
+using testing::CopySubject;
+using testing::Export;
+using testing::kFixtures;
+using testing::Result;
+using testing::Write;
 
 // Every entry under root (links as links) with its bytes and mode: what a
 // run must leave exactly as it was.

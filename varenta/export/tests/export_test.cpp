@@ -1,6 +1,7 @@
 // varenta-export as a separate process on real subject files.
 #include "varenta/export/subject_table.h"
 #include "varenta/export/tests/csv_reader.h"
+#include "varenta/export/tests/export_program.h"
 
 #include "common/testing/child_process.h"
 #include "common/testing/temp_dir.h"
@@ -27,38 +28,13 @@ using ::testing::Not;
 using testing::ParseCsv;
 using testing::Record;
 
-const std::string kFixtures = VARENTA_EXPORT_FIXTURES;
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Result Export(const testsupport::TempDir& dir, std::vector<std::string> args)
-{
-    args.insert(args.begin(), VARENTA_EXPORT_PROGRAM);
-    const std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
-    const pid_t pid = testsupport::StartProgram(args, dir.path(), {}, out, err);
-    Result r{testsupport::WaitForProgram(pid, 60), common::ReadFile(out), common::ReadFile(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return r;
-}
+using testing::CopySubject;
+using testing::Export;
+using testing::kFixtures;
+using testing::Result;
+using testing::Write;
 
 std::string Read(const std::string& path) { return common::ReadFile(path); }
-
-void Write(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Copies fixture subject `from` into dir under `name`.
-void CopySubject(const std::string& from, const std::string& dir, const std::string& name)
-{
-    for (const char* ext : {".VRT", ".REM"})
-        fs::copy_file(kFixtures + "/" + from + ext, dir + "/" + name + ext);
-}
 
 std::vector<Record> ReadTable(const std::string& path, bool bom = false)
 {
@@ -97,7 +73,7 @@ std::string Scores(const std::map<std::string, std::string>& f, const char* suff
 TEST(Export, FixtureSubjectsAgainstTheScoringExpectations)
 {
     testsupport::TempDir dir;
-    Result r = Export(dir, {"-o", "table.csv", "--encoding", "utf-8", kFixtures});
+    Result r = Export(dir.path(), {"-o", "table.csv", "--encoding", "utf-8", kFixtures});
     // 106 (an answer that is no number), 107 (no remarks file) and 108 (age
     // "12a") are left out and named.
     EXPECT_EQ(r.status, 1);
@@ -171,7 +147,7 @@ TEST(Export, FixtureSubjectsAgainstTheScoringExpectations)
 TEST(Export, StatisticsCountCompleteSubjectsOnly)
 {
     testsupport::TempDir dir;
-    Result r = Export(dir, {"-o", "table.csv", "--stats", "stats.csv", "--items", "items.csv",
+    Result r = Export(dir.path(), {"-o", "table.csv", "--stats", "stats.csv", "--items", "items.csv",
                             kFixtures});
     EXPECT_EQ(r.status, 1);
     std::vector<Record> stats = ReadTable(dir / "stats.csv", true);
@@ -209,7 +185,7 @@ TEST(Export, NoCompleteSubjectGivesStatisticsWithNZero)
     testsupport::TempDir dir;
     fs::create_directory(dir / "partial");
     CopySubject("104", dir / "partial", "104");  // 25 answers
-    Result r = Export(dir, {"-o", "table.csv", "--stats", "stats.csv", "partial"});
+    Result r = Export(dir.path(), {"-o", "table.csv", "--stats", "stats.csv", "partial"});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<Record> table = ReadTable(dir / "table.csv", true);
     ASSERT_EQ(table.size(), 2u);
@@ -232,7 +208,7 @@ TEST(Export, InputsAreSortedByFileAndTakenOnce)
     CopySubject("102", dir / "y", "c");
     Write(dir / "x/notes.txt", "not a subject");
     fs::create_symlink(dir / "x/gone", dir / "x/dangling.VRT");
-    Result r = Export(dir, {"-o", "-", "--encoding", "utf-8", "y/c", "x", "x/a.VRT"});
+    Result r = Export(dir.path(), {"-o", "-", "--encoding", "utf-8", "y/c", "x", "x/a.VRT"});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<Record> table = ParseCsv(r.out);
     ASSERT_EQ(table.size(), 4u);
@@ -240,7 +216,7 @@ TEST(Export, InputsAreSortedByFileAndTakenOnce)
     EXPECT_EQ(table[2][0], "b");
     EXPECT_EQ(table[3][0], "c");
 
-    Result missing = Export(dir, {"-o", "-", "x", "nothing-here"});
+    Result missing = Export(dir.path(), {"-o", "-", "x", "nothing-here"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_THAT(missing.err, HasSubstr("nothing-here"));
 }
@@ -255,7 +231,7 @@ TEST(Export, TextsThatTheEncodingCannotHoldNameSubjectAndColumn)
     // Remarks line 1 ends in half a double-byte character.
     Write(dir / "d/broken.REM", "Ta\x8E\r\n30\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
 
-    Result sjis = Export(dir, {"-o", "t.csv", "--encoding", "shift-jis", "d"});
+    Result sjis = Export(dir.path(), {"-o", "t.csv", "--encoding", "shift-jis", "d"});
     EXPECT_EQ(sjis.status, 1);
     EXPECT_THAT(sjis.err, HasSubstr("名前\xF0\x9F\x98\x80"));
     EXPECT_THAT(sjis.err, HasSubstr("列 file"));
@@ -266,7 +242,7 @@ TEST(Export, TextsThatTheEncodingCannotHoldNameSubjectAndColumn)
     EXPECT_EQ(table[1][0], "ok");
     EXPECT_EQ(table[1][1], "\x8E\x52\x93\x63\x20\x91\xBE\x98\x59");  // 山田 太郎 in Shift-JIS
 
-    Result utf8 = Export(dir, {"-o", "u.csv", "d"});
+    Result utf8 = Export(dir.path(), {"-o", "u.csv", "d"});
     EXPECT_EQ(utf8.status, 1);
     EXPECT_THAT(utf8.err, HasSubstr("broken"));
     EXPECT_THAT(utf8.err, Not(HasSubstr("列 file")));
@@ -284,7 +260,7 @@ TEST(Export, CrOnlyLineEndsNeverBreakTheTable)
             text->erase(at + 1, 1);
     Write(dir / "d/cr.VRT", answers);
     Write(dir / "d/cr.REM", remarks);
-    Result r = Export(dir, {"-o", "t.csv", "d"});
+    Result r = Export(dir.path(), {"-o", "t.csv", "d"});
     // Whatever the readers make of a CR-only subject, it is one well-formed
     // row or a message naming it.
     std::vector<Record> table = ReadTable(dir / "t.csv", true);
@@ -301,7 +277,7 @@ TEST(Export, AFailedOutputLeavesEveryOldFileAsItWas)
     testsupport::TempDir dir;
     Write(dir / "table.csv", "old table");
     // The statistics cannot be written: the table is not replaced either.
-    Result r = Export(dir, {"-o", "table.csv", "--stats", "no-such-dir/s.csv", kFixtures});
+    Result r = Export(dir.path(), {"-o", "table.csv", "--stats", "no-such-dir/s.csv", kFixtures});
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr("no-such-dir/s.csv"));
     EXPECT_EQ(Read(dir / "table.csv"), "old table");
@@ -313,7 +289,7 @@ TEST(Export, AFailedOutputLeavesEveryOldFileAsItWas)
 
     // A directory in the output's place.
     fs::create_directory(dir / "out.csv");
-    Result d = Export(dir, {"-o", "out.csv", kFixtures});
+    Result d = Export(dir.path(), {"-o", "out.csv", kFixtures});
     EXPECT_EQ(d.status, 1);
     EXPECT_THAT(d.err, HasSubstr("out.csv"));
 }
@@ -324,7 +300,7 @@ TEST(Export, UsageErrorsEndWithStatus2)
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{kFixtures}, {"-o", "t.csv"},
           {"-o", "t.csv", "--encoding", "latin-1", kFixtures}, {"--bogus", kFixtures}}) {
-        Result r = Export(dir, args);
+        Result r = Export(dir.path(), args);
         EXPECT_EQ(r.status, 2);
         EXPECT_THAT(r.err, HasSubstr("使い方"));
     }
@@ -333,7 +309,7 @@ TEST(Export, UsageErrorsEndWithStatus2)
 TEST(Export, WorkbookReadBack)
 {
     testsupport::TempDir dir;
-    Result r = Export(dir, {"-o", "table.xlsx", kFixtures});
+    Result r = Export(dir.path(), {"-o", "table.xlsx", kFixtures});
     EXPECT_EQ(r.status, 1);
     auto unzip = [&](const std::string& member) {
         const std::string out = dir / "member.xml";
@@ -390,7 +366,7 @@ TEST(Export, EveryFormatHasExactlyTheColumnTablesCells)
     ASSERT_EQ(SubjectColumns().size(), columns.size());
     for (const char* encoding : {"utf-8", "utf-8-bom", "shift-jis"}) {
         SCOPED_TRACE(encoding);
-        Export(dir, {"-o", "t.csv", "--encoding", encoding, kFixtures});
+        Export(dir.path(), {"-o", "t.csv", "--encoding", encoding, kFixtures});
         std::vector<Record> table = ReadTable(dir / "t.csv", std::string(encoding) == "utf-8-bom");
         ASSERT_EQ(table.size(), 6u);
         EXPECT_EQ(table[0], SubjectColumns());
@@ -398,7 +374,7 @@ TEST(Export, EveryFormatHasExactlyTheColumnTablesCells)
             EXPECT_EQ(row.size(), columns.size());
     }
 
-    Export(dir, {"-o", "t.xlsx", kFixtures});
+    Export(dir.path(), {"-o", "t.xlsx", kFixtures});
     const std::string sheet = testsupport::CommandOutput(
         "unzip -p '" + (dir / "t.xlsx") + "' xl/worksheets/sheet1.xml");
     static const std::regex rowPattern("<row r=\"(\\d+)\"[^>]*>(.*?)</row>");
