@@ -81,7 +81,7 @@ std::string PdfPath(const RunState& state)
     return state.BasePath + std::string(kPdfSuffix);
 }
 
-std::optional<std::string> RenderPdf(const PrintJob& job)
+std::optional<std::string> RenderPdf(const PrintJob& job, int fromPage, int toPage)
 {
     QByteArray bytes;
     {
@@ -91,7 +91,7 @@ std::optional<std::string> RenderPdf(const PrintJob& job)
         writer.setTitle(job.fileName);
         writer.setCreator(QStringLiteral("Varenta"));
         writer.setResolution(1200);
-        if (!RenderReport(writer, job).ok)
+        if (!RenderReport(writer, job, fromPage, toPage).ok)
             return std::nullopt;
     }
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));

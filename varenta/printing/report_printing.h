@@ -40,7 +40,8 @@ enum class CopiesOutcome {
 CopiesOutcome PrintReportCopies(const RunState& state, const std::string& reportPath,
                                 const MessageSink& sink);
 
-// The job as PDF bytes; nothing when it could not be drawn.
-std::optional<std::string> RenderPdf(const PrintJob& job);
+// The job as PDF bytes (pages fromPage..toPage, 0: to the end); nothing
+// when it could not be drawn.
+std::optional<std::string> RenderPdf(const PrintJob& job, int fromPage = 1, int toPage = 0);
 
 }  // namespace varenta::printing

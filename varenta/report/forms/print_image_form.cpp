@@ -266,6 +266,24 @@ bool TfrmPrintImage::PrintReport(QPrinter& printer)
         from = printer.fromPage();
         to = printer.toPage();
     }
+    // Printed to a file: the file holds the subject's report, so it is
+    // written like every other subject file (the owner's alone, replaced
+    // atomically), not by the print system with the usual mode.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const QString path = printer.outputFileName();
+        const std::optional<std::string> pdf = printing::RenderPdf(*job, from, to);
+        if (!pdf) {
+            showMessage(MessageText(QStringLiteral("PDF ファイルを書き込めません：") + path));
+            return false;
+        }
+        try {
+            common::WriteFileAtomically(path.toStdString(), *pdf);
+        } catch (const common::IoError& failure) {
+            showMessage(messages::DescribeFailure(failure));
+            return false;
+        }
+        return true;
+    }
     printer.setFullPage(true);
     if (!printing::RenderReport(printer, *job, from, to).ok) {
         showMessage(MessageText(QStringLiteral("印刷できませんでした。")));

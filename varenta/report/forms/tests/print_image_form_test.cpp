@@ -284,6 +284,8 @@ TEST_F(PreviewWindowTest, LongSectionRunsOnToFurtherSheets)
     printer.setFromTo(2, 3);
     ASSERT_TRUE(form.PrintReport(printer));
     EXPECT_EQ(PdfPageCount(work / "range.pdf"), 2);
+    // Printed to a file, the report is the owner's alone like every subject file.
+    EXPECT_EQ(std::filesystem::status(work / "range.pdf").permissions(), kOwnerOnly);
 }
 
 TEST_F(PreviewWindowTest, SavesAPdfWhenTheNameSaysSo)
