@@ -103,6 +103,13 @@ void ReadSettings(RunState& state, const common::IniFile& ini)
     state.form = ReadFormGeometry(ini);
 }
 
+void WriteDefaultPrinter(const std::string& path, const std::optional<std::string>& printer)
+{
+    common::IniFile ini = common::IniFile::Load(path);
+    ini.WriteString("Print", "printer", printer ? std::string_view(*printer) : kOff);
+    ini.Save(path);
+}
+
 void WriteFormGeometry(const std::string& path, const FormGeometry& geometry)
 {
     common::IniFile ini = common::IniFile::Load(path);

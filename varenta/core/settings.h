@@ -43,6 +43,11 @@ void ReadSettings(RunState& state, const common::IniFile& ini);
 // The value of a [Setup] switch as ReadSettings reads it.
 Switch ParseSwitch(std::string_view value);
 
+// Writes [Print] printer (a queue's name in Shift-JIS, "" for the system's
+// default queue, "OFF" for no print job) into the file at path, keeping
+// everything else. Throws common::IoError.
+void WriteDefaultPrinter(const std::string& path, const std::optional<std::string>& printer);
+
 // Writes [Form] Left, Top, Width, Height back into the file at path,
 // keeping every other section and key.
 void WriteFormGeometry(const std::string& path, const FormGeometry& geometry);

@@ -52,6 +52,8 @@ PrintService::~PrintService() = default;
 PrintService::Queue PrintService::LookUp(const std::string& name)
 {
     found_.clear();
+    if (!connection_)
+        connection_ = std::make_shared<Connection>();
     const auto connectLimit = limits_.connect;
     std::optional<LookUpResult> found = WithinLimit<LookUpResult>(
         limits_.connect + limits_.lookUp, [connection = connection_, name, connectLimit]() -> LookUpResult {
@@ -85,6 +87,45 @@ PrintService::Queue PrintService::LookUp(const std::string& name)
     if (found->queue == Queue::kReady)
         found_ = found->name;
     return found->queue;
+}
+
+std::optional<PrintService::QueueList> PrintService::ListQueues()
+{
+    if (!connection_)
+        connection_ = std::make_shared<Connection>();
+    const auto connectLimit = limits_.connect;
+    std::optional<std::optional<QueueList>> listed = WithinLimit<std::optional<QueueList>>(
+        limits_.connect + limits_.lookUp,
+        [connection = connection_, connectLimit]() -> std::optional<QueueList> {
+            if (!connection->http) {
+                const auto start = Clock::now();
+                connection->http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
+                                                cupsEncryption(), 1,
+                                                static_cast<int>(connectLimit.count()), nullptr);
+                if (!connection->http) {
+                    if (Clock::now() - start >= connectLimit)
+                        return std::nullopt;
+                    return QueueList{};  // no scheduler: no queues
+                }
+            }
+            cups_dest_t* dests = nullptr;
+            const int count = cupsGetDests2(connection->http, &dests);
+            QueueList list;
+            for (int i = 0; i < count; ++i) {
+                if (dests[i].instance)
+                    continue;  // an instance is a set of options, not a queue
+                list.names.push_back(dests[i].name);
+                if (dests[i].is_default)
+                    list.defaultName = dests[i].name;
+            }
+            cupsFreeDests(count, dests);
+            return list;
+        });
+    if (!listed) {
+        connection_.reset();
+        return std::nullopt;
+    }
+    return *listed;
 }
 
 PrintService::Job PrintService::Send(const std::string& title, std::string_view pdf)

@@ -14,8 +14,10 @@
 // Plain C++ on libcups; no Qt.
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varenta::printing {
 
@@ -49,6 +51,14 @@ public:
     Job Send(const std::string& title, std::string_view pdf);
 
     struct Connection;
+
+    struct QueueList {
+        std::vector<std::string> names;  // UTF-8, as CUPS knows them
+        std::string defaultName;         // empty when there is no default
+    };
+    // Every queue of the scheduler (an empty list when no scheduler runs);
+    // nothing when it did not answer in time.
+    std::optional<QueueList> ListQueues();
 
 private:
     PrintServiceLimits limits_;

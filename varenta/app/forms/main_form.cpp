@@ -1,4 +1,5 @@
 #include "main_form.h"
+#include "printer_dialog.h"
 
 #include "common/errors.h"
 #include "common/ini_file.h"
@@ -23,8 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -231,9 +230,18 @@ void TfrmMain::btnDirectoryClick()
 
 void TfrmMain::btnPrinterSetupClick()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    dialog.exec();  // the choice is not used by the report path
+    // The queue of this run; ticked 既定にする, also of the runs after it.
+    PrinterDialog dialog(state_.settings.printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    state_.settings.printer = dialog.Choice();
+    if (!dialog.MakeDefault())
+        return;
+    try {
+        WriteDefaultPrinter(setup_.configFile, state_.settings.printer);
+    } catch (const std::exception& e) {
+        ShowMessage(messages::DescribeFailure(e));
+    }
 }
 
 void TfrmMain::btnHelpClick()

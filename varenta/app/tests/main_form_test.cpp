@@ -3,12 +3,17 @@
 #include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "varenta/app/forms/main_form.h"
+#include "varenta/app/forms/printer_dialog.h"
 #include "varenta/desktop/qt_setup.h"
 #include "varenta/desktop/testing/modal_driver.h"
 #include "varenta/desktop/testing/qt_printers.h"
 #include "varenta/core/subject_files.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
@@ -102,6 +107,60 @@ TEST(MainForm, MissingFilesAreReportedAndClosingWritesOnlyForm)
     auto text = common::ReadFile(paths.configFile);
     EXPECT_TRUE(text.rfind("[Form]\r\nLeft=", 0) == 0) << text;
     EXPECT_EQ(QString::fromStdString(text).count('['), 1);
+}
+
+// プリンタの設定 chooses this run's queue; ticked 既定にする it is also
+// written to varenta.ini, keeping the rest of the file; キャンセル changes
+// nothing.
+TEST(MainForm, PrinterSetupChoosesThisRunsQueueAndCanMakeItTheDefault)
+{
+    WorkDir dir;
+    // No print service answers here (a socket nobody listens on): the
+    // choice is the system's default queue or no print job.
+    ::setenv("CUPS_SERVER", (dir / "no-cups.sock").c_str(), 1);
+    auto paths = PreparePaths(dir, "graphic=OFF\r\n[Print]\r\nprinter=Office\r\n");
+    const struct {
+        const char* name;
+        QString entry;      // the list entry chosen
+        bool makeDefault;
+        bool accept;
+        std::optional<std::string> printer;  // this run's afterwards
+        std::string written;                 // [Print] printer in varenta.ini afterwards
+    } cases[] = {
+        {"no print job for this run only", QStringLiteral("印刷しない（PDF のみ）"), false, true, std::nullopt, "Office"},
+        {"cancelled", QStringLiteral("印刷しない（PDF のみ）"), true, false, std::string("Office"), "Office"},
+        {"the default queue, kept as the default", QStringLiteral("システムの既定のプリンタ"), true, true, std::string(), ""},
+        {"a queue gone missing stays offered", QStringLiteral("Office（見つかりません）"), true, true, std::string("Office"), "Office"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        common::WriteFileAtomically(paths.configFile, "[Setup]\r\ngraphic=OFF\r\n[Print]\r\nprinter=Office\r\n[Reader]\r\ndelaytime=3\r\n");
+        varenta::RunState state;
+        varenta::forms::TfrmMain form(state, paths);
+        form.show();
+        varenta::testing::ModalDriver driver;
+        QStringList offered;
+        driver.Handle([&](QWidget* modal) {
+            auto* dialog = qobject_cast<varenta::forms::PrinterDialog*>(modal);
+            if (!dialog)
+                return;
+            for (int row = 0; row < dialog->lstQueues->count(); ++row) {
+                offered << dialog->lstQueues->item(row)->text();
+                if (dialog->lstQueues->item(row)->text() == c.entry)
+                    dialog->lstQueues->setCurrentRow(row);
+            }
+            dialog->chkDefault->setChecked(c.makeDefault);
+            driver.Click(dialog->buttons->button(c.accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
+        });
+        form.btnPrinterSetup->click();
+        EXPECT_TRUE(offered.contains(c.entry)) << offered.join(" | ").toStdString();
+        EXPECT_EQ(state.settings.printer, c.printer);
+        auto ini = common::IniFile::Load(paths.configFile);
+        EXPECT_EQ(ini.ReadString("Print", "printer", "?"), c.written);
+        EXPECT_EQ(ini.ReadInteger("Reader", "delaytime", -1), 3);
+        form.close();
+    }
+    ::unsetenv("CUPS_SERVER");
 }
 
 TEST(MainForm, UnattendedMessagesDoNotWaitForAPerson)
