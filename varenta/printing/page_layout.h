@@ -67,7 +67,7 @@ std::vector<PrintedPage> LayOutPages(const std::vector<std::u32string>& lines, i
 //   headheight  the header's height (the header is left blank)
 //   headsep     between the header and the text
 //   footskip    between the text and the footer
-//   footheight  the footer's height (file name left, "page n / N" right)
+//   footheight  the footer's height (file name left, "n / N ページ" right)
 //   columnsep   the report is set in one column: read and checked only
 struct PageFrame {
     double pageWidth = 0;

@@ -189,7 +189,7 @@ RenderOutcome RenderReport(QPagedPaintDevice& device, const PrintJob& job, int f
         const double footerBaseline = px(job.frame.footerTop + job.frame.footerHeight / 2) +
                                       (footerMetrics.ascent() - footerMetrics.descent()) / 2;
         painter.drawText(QPointF(px(job.frame.textLeft), footerBaseline), job.fileName);
-        const QString pageText = QStringLiteral("page %1 / %2").arg(number).arg(count);
+        const QString pageText = QStringLiteral("%1 / %2 ページ").arg(number).arg(count);
         painter.drawText(QPointF(px(job.frame.textLeft + job.frame.textWidth) -
                                      footerMetrics.horizontalAdvance(pageText),
                                  footerBaseline),

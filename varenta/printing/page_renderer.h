@@ -7,7 +7,7 @@
 // columns fill the text width (page_layout.h). With a profile the graphic
 // profile stands on a page of its own after the face sheet, drawn as
 // vector graphics by the same code as the profile window. Every page has a
-// footer with the subject's file name and "page n / N".
+// footer with the subject's file name and "n / N ページ".
 #include "page_layout.h"
 #include "varenta/core/run_state.h"
 

@@ -249,7 +249,7 @@ protected:
     // running over a page break joins up again.
     static std::string BodyText(const fs::path& pdf)
     {
-        static const std::regex footer("[^\n]*page \\d+ / \\d+[^\n]*\n?");
+        static const std::regex footer("[^\n]*\\d+ / \\d+ ページ[^\n]*\n?");
         return std::regex_replace(Text(pdf), footer, "");
     }
 
@@ -346,7 +346,7 @@ TEST_F(PrintedReportTest, PdfHoldsTheWholeReportWithTheProfileAndTheFont)
     // Footer on every page.
     for (int page = 1; page <= 4; ++page) {
         const std::string text = Text(Pdf(), page);
-        EXPECT_NE(text.find("page " + std::to_string(page) + " / 4"), std::string::npos);
+        EXPECT_NE(text.find(std::to_string(page) + " / 4 ページ"), std::string::npos);
         EXPECT_NE(text.find("sample01"), std::string::npos);
     }
 
