@@ -49,7 +49,7 @@ Subject ScoredSubject(RunState& state);
 void ReadSubjectFilesOnly(const std::string& basePath);
 
 // Column names in table order: file, name, sex, age, norm_group, answered,
-// Q_raw, Q_t ... O_raw, O_t, code_type, i1 ... i70.
+// Q_raw, Q_t ... O_raw, O_t, code_type, i1 ... i<kItemCount>.
 const std::vector<std::string>& SubjectColumns();
 
 // Scale names in scale order as the column names use them.
