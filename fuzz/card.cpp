@@ -1,5 +1,5 @@
 // Card decoding from a 300-byte mark buffer (shorter inputs are padded with
-// blank cells): the card type, file number, age, sex and the 70 answers.
+// blank cells): the card type, file number, age, sex and the kItemCount answers.
 // Every message is Shift-JIS; every answer is yes, no or unanswered.
 #include "common/sjis.h"
 #include "sheetrun/card.h"
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (sheetrun::DecodeHeader(grid, state, cardError, show) == sheetrun::CardCheck::kEndAtOnce)
         return 0;
     sheetrun::DecodeAnswers(grid, state, cardError, show);
-    for (int item = 1; item <= 70; ++item)
+    for (int item = 1; item <= varenta::kItemCount; ++item)
         if (state.Answers[item] < -1 || state.Answers[item] > 1)
             std::abort();
     if (!cardError && (state.Age < 0 || state.Age > 99 || state.BasePath.empty()))

@@ -1,5 +1,5 @@
 // The item file reader on any bytes (through a memory file, as the reader
-// takes a path): items 1..70 are the file's first 70 lines, or a content
+// takes a path): items 1..kItemCount are the file's first lines, or a content
 // error when there are fewer.
 #include "common/errors.h"
 #include "common/text_file.h"
@@ -17,17 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fd < 0 || ftruncate(fd, 0) != 0 ||
         pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
         std::abort();
+    constexpr auto kItems = static_cast<std::size_t>(varenta::kItemCount);
     const std::vector<std::string> lines =
         common::SplitLines(std::string(reinterpret_cast<const char*>(data), size));
     try {
         const varenta::ItemTexts items = varenta::LoadItemFile(path);
-        if (lines.size() < 70)
+        if (lines.size() < kItems)
             std::abort();
-        for (int item = 1; item <= 70; ++item)
+        for (int item = 1; item <= varenta::kItemCount; ++item)
             if (items[item] != lines[static_cast<std::size_t>(item - 1)])
                 std::abort();
     } catch (const common::ContentError&) {
-        if (lines.size() >= 70)
+        if (lines.size() >= kItems)
             std::abort();
     }
     return 0;

@@ -2,7 +2,7 @@
 // remarks file (the input's bytes before and after its first NUL; without a
 // NUL the remarks are a plain name and age) read, scored and written as a
 // CSV record in each output encoding. Read or refused; a subject read has at
-// most 70 answers, raw scores within the 70 items, standard scores only with
+// most kItemCount answers, raw scores within the kItemCount items, standard scores only with
 // a norm group, and a record of exactly the table's columns or an
 // Unencodable naming one, with nothing appended; no text cell opens like a
 // spreadsheet formula.
@@ -62,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const BadAge&) {
         return 0;
     }
-    if (subject.answered < 0 || subject.answered > 70 || subject.file != "s")
+    if (subject.answered < 0 || subject.answered > varenta::kItemCount || subject.file != "s")
         std::abort();
     for (std::size_t k = 0; k < subject.raw.size(); ++k) {
-        if (subject.raw[k] < 0 || subject.raw[k] > 70)
+        if (subject.raw[k] < 0 || subject.raw[k] > varenta::kItemCount)
             std::abort();
         if (!subject.group && subject.standard[k] != 0)
             std::abort();

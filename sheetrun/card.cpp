@@ -188,8 +188,8 @@ bool WriteCardRemarks(varenta::RunState& state)
 {
     state.Remarks.Fill(std::string());
     const std::optional<std::string> name = varenta::ReadNameFile(state.BasePath);
-    state.Remarks[1] = name.value_or(std::string());
-    state.Remarks[2] = std::to_string(state.Age);
+    state.Remarks[varenta::kNameLine] = name.value_or(std::string());
+    state.Remarks[varenta::kAgeLine] = std::to_string(state.Age);
     varenta::WriteRemarksFile(state);
     return name.has_value();
 }
@@ -210,7 +210,7 @@ ExistingSubject CompareWithExisting(const varenta::RunState& state)
             card.push_back(state.Answers[item]);
         if (common::ReadFile(answerPath) != varenta::FormatAnswerFile(state.Sex, card))
             return ExistingSubject::kOther;
-        if (remarks && varenta::ParseRemarks(common::ReadFile(remarksPath))[1] != std::to_string(state.Age))
+        if (remarks && varenta::ParseRemarks(common::ReadFile(remarksPath))[varenta::kAgeLine - 1] != std::to_string(state.Age))
             return ExistingSubject::kOther;
     } catch (const common::IoError&) {
         return ExistingSubject::kOther;

@@ -1,6 +1,6 @@
 #pragma once
 // One answer card: the marks of its front side turned into a subject (file
-// number, age, sex, 70 answers), checked, and written as the subject's
+// number, age, sex, kItemCount answers), checked, and written as the subject's
 // answer and remarks files.
 //
 // Card layout (rows 1..25 as the reader delivers them, positions 1..12 in
@@ -81,7 +81,7 @@ CardCheck CheckCardType(const MarkGrid& grid, const ShowMessage& show);
 CardCheck DecodeHeader(const MarkGrid& grid, varenta::RunState& state, bool& cardError,
                        const ShowMessage& show);
 
-// Answers 1..70; every item marked both yes and no is reported, in item
+// Answers 1..kItemCount; every item marked both yes and no is reported, in item
 // order, and sets cardError.
 void DecodeAnswers(const MarkGrid& grid, varenta::RunState& state, bool& cardError,
                    const ShowMessage& show);
@@ -94,19 +94,19 @@ void DecodeAnswers(const MarkGrid& grid, varenta::RunState& state, bool& cardErr
 // decoding takes.
 std::vector<std::pair<int, int>> RejectedFieldCells(const MarkGrid& grid);
 
-// BasePath + ".VRT": Sex and the 70 answers. Throws common::IoError.
+// BasePath + ".VRT": Sex and the kItemCount answers. Throws common::IoError.
 void WriteCardAnswers(const varenta::RunState& state);
 
-// Remarks 1 := first line of the name file (at most 80 bytes) or empty,
-// Remarks 2 := Age; writes BasePath + ".REM" with lines 3..10 empty.
+// The name line := first line of the name file (at most 80 bytes) or empty,
+// the age line := Age; writes BasePath + ".REM" with the other lines empty.
 // Returns false when the name file was ignored (a symbolic link or not a
-// regular file: remarks 1 is then empty). Throws common::IoError.
+// regular file: the name line is then empty). Throws common::IoError.
 bool WriteCardRemarks(varenta::RunState& state);
 
 // What the subject files already at BasePath hold against the decoded card.
 enum class ExistingSubject {
     kNone,   // no answer file and no remarks file
-    kSame,   // the answer file is the card's (sex and the 70 answers) and a
+    kSame,   // the answer file is the card's (sex and the kItemCount answers) and a
              // remarks file, if any, holds the card's age: the same subject
              // read again, whose files may be replaced
     kOther,  // anything else (another subject, an unfinished questionnaire,

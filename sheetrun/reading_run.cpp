@@ -19,8 +19,8 @@ namespace sheetrun {
 
 namespace {
 
-// The answer file holds a sex and all 70 answers, and the remarks file an
-// age: varenta can report on the subject.
+// The answer file holds a sex and all kItemCount answers, and the remarks
+// file an age: varenta can report on the subject.
 bool SubjectFilesWhole(const std::string& basePath)
 {
     try {
@@ -31,7 +31,7 @@ bool SubjectFilesWhole(const std::string& basePath)
             (answers.sex != "MALE" && answers.sex != "FEMALE"))
             return false;
         const auto remarks = varenta::ParseRemarks(common::ReadFile(varenta::RemarksPath(basePath)));
-        return common::ParseWholeNumber(remarks[1]).has_value();
+        return common::ParseWholeNumber(remarks[varenta::kAgeLine - 1]).has_value();
     } catch (const std::exception&) {
         return false;
     }

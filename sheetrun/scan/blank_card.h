@@ -1,7 +1,7 @@
 #pragma once
 // The printable answer card as a one-page A4 PDF, drawn from the card
 // geometry: corner marks, the boxes of every cell with their Japanese labels
-// (file number digits, age, sex, the 70 items in yes/no rows), a short
+// (file number digits, age, sex, the kItemCount items in yes/no rows), a short
 // instruction, and the card-type box printed solid.
 #include "card_geometry.h"
 

@@ -80,7 +80,7 @@ Card RandomSubject(std::mt19937& random)
     card.Set(10, 10 - age % 10);
     card.Set(std::bernoulli_distribution(0.5)(random) ? 11 : 12, 11);
     std::uniform_real_distribution<double> u(0, 1);
-    for (int item = 1; item <= 70; ++item) {
+    for (int item = 1; item <= varenta::kItemCount; ++item) {
         const double a = u(random);
         if (a < 0.08)
             continue;

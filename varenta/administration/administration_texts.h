@@ -46,8 +46,9 @@ std::string RecordRoomText(int bytesLeft);
 std::string RecordFieldFullText();
 std::string RecordFieldRuleText();
 
-// The item form's progress: "12 / 70" in the first pass; in the repeat pass
-// how many undecided items are left, the one on screen included.
+// The item form's progress: the item's number out of kItemCount ("12 / "
+// and the count) in the first pass; in the repeat pass how many undecided
+// items are left, the one on screen included.
 std::string ProgressText(const ItemView& view);
 
 }  // namespace varenta::texts

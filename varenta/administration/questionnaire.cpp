@@ -25,7 +25,7 @@ void Questionnaire::AdministerQuestionnaire()
     // First pass. Every showing is followed by one step forward, so 戻る's
     // step of two shows the previous item, and a declined interruption's
     // step of one shows the same item again. (A plain while: a caller that
-    // starts with all 70 answers must not reach an item 71.)
+    // starts with all the answers must not reach an item past the last.)
     while (state_.CurrentItem <= kItemCount) {
         present(state_.CurrentItem);
         if (ended_)

@@ -1,13 +1,13 @@
 #pragma once
-// The on-screen administration of the 70 items.
+// The on-screen administration of the kItemCount items.
 //
 // Items are shown one at a time from CurrentItem + 1 on. The subject answers
 // yes (1), no (-1) or "？" (0), may step back one item at a time (once between
 // two answers) and may interrupt the first pass; an interruption saves the
 // answers before the item on screen, so that a later run continues there.
-// After item 70 every item still answered "？" is shown once more (with a
+// After the last item every item still answered "？" is shown once more (with a
 // warning first when there are five or more of them), and the answer file
-// is written with all 70 answers. Either way the administration ends the
+// is written with all kItemCount answers. Either way the administration ends the
 // program run: AdministerQuestionnaire returns and the caller ends.
 //
 // State lives in the RunState: Answers, CurrentItem (the item on screen),
@@ -40,7 +40,7 @@ public:
     // leaves CurrentItem so that the same item comes again.
     void ShowItem();
 
-    // SaveCount := 70; warns when five or more items are undecided.
+    // SaveCount := kItemCount; warns when five or more items are undecided.
     void CheckUndecided();
 
     // True once the end message has been shown (complete or interrupted).
@@ -60,11 +60,11 @@ private:
     bool ended_ = false;
 };
 
-// How many of the items first..70 are answered "？" (or not at all).
+// How many of the items first..kItemCount are answered "？" (or not at all).
 int UndecidedFrom(const RunState& state, int first);
 
 // Writes the answer file (Sex, then Answers 1..SaveCount) and returns the
-// text of the end message: the complete text when SaveCount is 70, the
+// text of the end message: the complete text when SaveCount is kItemCount, the
 // interruption text otherwise. When the file cannot be written the text
 // says that the answers were not saved, with the reason, instead of
 // claiming success.

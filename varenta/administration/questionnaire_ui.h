@@ -24,7 +24,7 @@ struct ItemView {
     bool backEnabled = false;
     bool interruptEnabled = true;
     // Where the subject stands: in the first pass the item's number out of
-    // 70; in the repeat pass how many undecided items are left, the one on
+    // kItemCount; in the repeat pass how many undecided items are left, the one on
     // screen included.
     bool repeatPass = false;
     int itemsLeft = 0;

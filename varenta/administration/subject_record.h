@@ -11,7 +11,6 @@ namespace varenta {
 // The record form's fields in remarks order (Shift-JIS): 氏名, 年齢,
 // 実施日, 実施者, 住所, 学歴, 職業, 婚姻状態, 兄弟姉妹, 主症状.
 using RecordFields = std::array<std::string, kRemarkLines>;
-inline constexpr int kAgeLine = 2;
 
 // What the age field held when the record was accepted.
 enum class AgeEntry {

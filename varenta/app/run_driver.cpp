@@ -115,9 +115,9 @@ void RunDriver::ReadTemporaryFile()
     if (failure)
         std::rethrow_exception(failure);
     ReadRemarksInto(state_);
-    // The number that line 2 begins with; whether the whole line is a valid
+    // The number that the age line begins with; whether the whole line is a valid
     // age is decided by ReadRemarksFile when the run goes on.
-    const std::string& line = state_.Remarks[2];
+    const std::string& line = state_.Remarks[kAgeLine];
     std::size_t end = line.find_first_not_of(' ');
     if (end != std::string::npos && (line[end] == '+' || line[end] == '-'))
         ++end;
@@ -210,9 +210,9 @@ RunDriver::RunEnd RunDriver::ReadRemarksFile()
     } catch (const common::IoError& failure) {
         return messages::WithReason(messages::UnreadableRemarks(), failure);
     }
-    auto age = common::ParseWholeNumber(state_.Remarks[2]);
+    auto age = common::ParseWholeNumber(state_.Remarks[kAgeLine]);
     if (!age) {
-        const common::ContentError badAge("備考ファイル", RemarksPath(state_.BasePath), 2,
+        const common::ContentError badAge("備考ファイル", RemarksPath(state_.BasePath), kAgeLine,
                                           "年齢が数字で始まっていません");
         return messages::UnreadableRemarks() + "\n" + messages::DescribeFailure(badAge);
     }

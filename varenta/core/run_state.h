@@ -7,15 +7,14 @@
 // (BasePath, TypedName, DataDirectory) are native file-system strings.
 #include "common/text_file.h"
 #include "varenta/core/one_based.h"
+#include "varenta/core/questionnaire_form.h"
 
 #include <optional>
 #include <string>
 
 namespace varenta {
 
-inline constexpr int kItemCount = 70;
 inline constexpr int kScaleCount = 8;
-inline constexpr int kRemarkLines = 10;
 inline constexpr int kRemarkBytes = 80;
 inline constexpr int kRuleCapacity = 310;
 inline constexpr int kMessageCapacity = 75;

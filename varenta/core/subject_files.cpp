@@ -212,7 +212,7 @@ ItemTexts LoadItemFile(const std::string& path)
     if (lines.size() < static_cast<std::size_t>(kItemCount))
         throw common::ContentError(kItemFileKind, path, 0,
                                    "項目が" + std::to_string(lines.size()) +
-                                       "行しかありません（70行必要です）");
+                                       "行しかありません（" + std::to_string(kItemCount) + "行必要です）");
     ItemTexts items;
     for (int item = 1; item <= kItemCount; ++item)
         items[item] = std::move(lines[static_cast<std::size_t>(item - 1)]);

@@ -44,11 +44,11 @@ inline constexpr const char* kAnswerFileKind = "解答ファイル";
 
 struct AnswerFileContent {
     std::string sex;           // line 1 as it stands
-    std::vector<int> answers;  // at most 70, item 1 first
+    std::vector<int> answers;  // at most kItemCount, item 1 first
 };
 
 // Reads like the questionnaire's reader: line 1 (ended by CR LF, LF or a
-// bare CR) is the sex; then up to 70 integers, each after blanks, CR and
+// bare CR) is the sex; then up to kItemCount integers, each after blanks, CR and
 // LF; an integer after which the file ends is not stored (so a last line
 // without its line end loses its last answer). A token that is not a whole
 // number throws common::ContentError naming path and the token's line.
@@ -102,12 +102,12 @@ void WriteHandOffFile(const std::string& handOffPath, const std::string& basePat
 // read). An existing file that cannot be read throws IoError.
 std::optional<std::string> ReadNameFile(const std::string& basePath);
 
-// The statements of items 1..70, line i of the item file being item i.
+// The statements of items 1..kItemCount, line i of the item file being item i.
 using ItemTexts = OneBased<std::string, kItemCount>;
 
-// The item file's first 70 lines (lines after them are not read). Lines end
+// The item file's first kItemCount lines (lines after them are not read). Lines end
 // with CR LF, LF or a bare CR. Throws IoError when it cannot be read,
-// common::ContentError when it holds fewer than 70 lines.
+// common::ContentError when it holds fewer lines.
 ItemTexts LoadItemFile(const std::string& path);
 
 }  // namespace varenta

@@ -51,7 +51,8 @@ std::string DescribeSubjectFailure(const std::string& basePath, const std::excep
 {
     std::string reason;
     if (dynamic_cast<const BadAge*>(&failure))
-        reason = "年齢（備考ファイルの2行目）が整数ではありません：" + RemarksPath(basePath);
+        reason = "年齢（備考ファイルの" + std::to_string(kAgeLine) +
+                 "行目）が整数ではありません：" + RemarksPath(basePath);
     else
         reason = Shown(messages::DescribeFailure(failure));
     return "被検者 " + basePath + " を書き出せません。" + reason;

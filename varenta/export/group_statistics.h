@@ -3,11 +3,12 @@
 // deviations of raw and standard scores, Cronbach's alpha of each keyed
 // scale, and item statistics of the basic scales.
 //
-// Only complete subjects (70 answers) count. The accumulators are integer
+// Only complete subjects (kItemCount answers) count. The accumulators are integer
 // sums (counts, sums of squares and cross products), so their size does
 // not depend on the number of subjects and the results are exact up to the
 // final division.
 #include "varenta/export/subject_table.h"
+#include "varenta/scoring/scoring_key.h"
 
 #include <array>
 #include <cstdint>
@@ -50,7 +51,7 @@ public:
 
 private:
     static constexpr int kKeyed = kScaleCount - 1;  // F .. O
-    static constexpr int kMaxItems = 12;
+    static constexpr int kMaxItems = MostKeyedItems();
 
     struct Accumulator {
         std::int64_t n = 0;

@@ -20,7 +20,7 @@ Subject ReadSubject(const std::string& basePath)
     if (state.Sex.empty())
         throw common::ContentError(kAnswerFileKind, AnswerPath(basePath), 1, "性別がありません");
     ReadRemarksInto(state);
-    std::optional<int> age = common::ParseWholeNumber(state.Remarks[2]);
+    std::optional<int> age = common::ParseWholeNumber(state.Remarks[kAgeLine]);
     if (!age)
         throw BadAge("age is not a whole number");
     state.Age = *age;
@@ -33,7 +33,7 @@ Subject ScoredSubject(RunState& state)
     subject.group = ScoreSubject(state);
     subject.basePath = state.BasePath;
     subject.file = common::FileNameOf(state.BasePath);
-    subject.name = state.Remarks[1];
+    subject.name = state.Remarks[kNameLine];
     subject.sex = state.Sex;
     subject.age = state.Age;
     subject.answered = state.CurrentItem;

@@ -67,7 +67,7 @@ struct SubjectColumn {
 };
 
 // The columns in table order: file, name, sex, age, norm_group, answered,
-// Q_raw, Q_t ... O_raw, O_t, code_type, i1 ... i70.
+// Q_raw, Q_t ... O_raw, O_t, code_type, i1 ... i<kItemCount>.
 const std::vector<SubjectColumn>& SubjectTable();
 
 // Their names in the same order (the header of every format).

@@ -7,9 +7,8 @@ namespace varenta {
 
 namespace {
 
-// More than 64 of the 70 answers alike is a yes/no pattern; more than 4
-// undecided answers is too many.
-constexpr int kPatternLimit = 64;
+// More than kPatternLimit answers alike is a yes/no pattern
+// (questionnaire_form.h); more than 4 undecided answers is too many.
 constexpr int kUndecidedLimit = 4;
 
 constexpr int kYes = 1;

@@ -8,13 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace varenta {
 
 namespace {
 
-// The title box, nine lines of 70 bytes once padded.
+// The title box, nine lines of kTitleBoxBytes bytes once padded.
 constexpr std::array<std::string_view, 9> kTitleBox{
     "",
     "",
@@ -38,13 +39,12 @@ constexpr std::string_view kAgeUnit = " 歳";
 // U+3000 (ideographic space) is spelled out where it sits inside a label,
 // so that each label's mix of ASCII and full-width spaces can be read.
 constexpr int kSexLine = 0;
-constexpr int kAgeLine = 2;
 struct RecordRow {
     std::string_view label;
     int remark;
 };
 constexpr std::array<RecordRow, 11> kRecordRows{{
-    {"氏  \u3000名：", 1},    // name
+    {"氏  \u3000名：", kNameLine},
     {"性\u3000  別：", kSexLine},
     {"年  \u3000齢：", kAgeLine},  // age as typed, then " 歳"
     {"実 施 日：", 3},        // date of testing
@@ -57,13 +57,22 @@ constexpr std::array<RecordRow, 11> kRecordRows{{
     {"主 症 状：", 10},       // main symptoms
 }};
 
-// The introduction, two paragraphs of one line each.
-constexpr std::string_view kIntroduction =
-    "ヴァレンタシステムは、欧米の性格理論にもとづき、外向性・協調性・良識性・情緒安定性・"
-    "知的好奇心の五つを性格の基本的な次元とする70項目の性格検査です。住民基本台帳から"
-    "無作為に抽出された有効回答者1169名の資料をもとに、青年期（12～22歳）、"
-    "成人前期（23～39歳）、成人中期（40～59歳）、成人後期（60歳以上）の四つの年齢期ごとに"
-    "標準化されています。";
+// The introduction, two paragraphs of one line each; the first quotes the
+// form's item count and its norm groups' ages (the youngest group's own
+// youngest age is that of the norm sample, 12).
+std::string Introduction()
+{
+    const auto n = [](int number) { return std::to_string(number); };
+    const auto& ages = kNormGroupAges;
+    return "ヴァレンタシステムは、欧米の性格理論にもとづき、外向性・協調性・良識性・情緒安定性・"
+           "知的好奇心の五つを性格の基本的な次元とする" + n(kItemCount) + "項目の性格検査です。"
+           "住民基本台帳から無作為に抽出された有効回答者1169名の資料をもとに、"
+           "青年期（12～" + n(ages[0].last) + "歳）、"
+           "成人前期（" + n(ages[1].first) + "～" + n(ages[1].last) + "歳）、"
+           "成人中期（" + n(ages[2].first) + "～" + n(ages[2].last) + "歳）、"
+           "成人後期（" + n(ages[3].first) + "歳以上）の四つの年齢期ごとに"
+           "標準化されています。";
+}
 constexpr std::string_view kCaution =
     "この報告書の自動解釈は、経験的に確かめられた規則にもとづいて客観的に作成されたもので、"
     "あなたを理解するうえで役に立つ情報を多く含んでいます。ただし、その内容はあくまでも"
@@ -85,7 +94,8 @@ std::string PaddedBoxLine(std::string_view utf8)
 {
     std::string line = sjis::FromUtf8(utf8);
     if (line.size() > static_cast<std::size_t>(kTitleBoxBytes))
-        throw common::InternalError("title box line longer than 70 bytes");
+        throw common::InternalError("title box line longer than " +
+                                    std::to_string(kTitleBoxBytes) + " bytes");
     line.resize(kTitleBoxBytes, ' ');
     return line;
 }
@@ -103,7 +113,7 @@ const Texts& FaceSheetTexts()
         t.ageUnit = sjis::FromUtf8(kAgeUnit);
         for (std::size_t i = 0; i < kRecordRows.size(); ++i)
             t.recordLabels[i] = sjis::FromUtf8(kRecordRows[i].label);
-        t.introduction = sjis::FromUtf8(kIntroduction);
+        t.introduction = sjis::FromUtf8(Introduction());
         t.caution = sjis::FromUtf8(kCaution);
         t.groupPrefix = sjis::FromUtf8(kGroupLinePrefix);
         t.groupSuffix = sjis::FromUtf8(kGroupLineSuffix);
@@ -147,15 +157,19 @@ BoxMargins TitleBoxMargins(int lineWidth)
 
 const std::string& FaceSheetGroupLabel(int age)
 {
-    static const std::array<std::string, 5> labels{
+    // One label a norm group, youngest first, then the label of no group.
+    static const std::array<std::string, kNormGroupAges.size() + 1> labels{
         sjis::FromUtf8("青年期基準"), sjis::FromUtf8("成人前期基準"),
         sjis::FromUtf8("成人中期基準"), sjis::FromUtf8("成人後期基準"),
         sjis::FromUtf8("コンピュータ基準(大学生)")};
-    if (age >= 1 && age <= 22) return labels[0];
-    if (age >= 23 && age <= 39) return labels[1];
-    if (age >= 40 && age <= 59) return labels[2];
-    if (age >= 60 && age <= 99) return labels[3];
-    return labels[4];
+    for (std::size_t group = 0; group < kNormGroupAges.size(); ++group) {
+        AgeRange named = kNormGroupAges[group];
+        if (group + 1 == kNormGroupAges.size())
+            named.last = kOldestNamedAge;
+        if (named.Holds(age))
+            return labels[group];
+    }
+    return labels.back();
 }
 
 std::string ReportFileName(const std::string& basePath)

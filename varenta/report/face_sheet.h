@@ -32,10 +32,11 @@ struct BoxMargins {
 // The margins of the title box lines for line width N (see above).
 BoxMargins TitleBoxMargins(int lineWidth);
 
-// The group label of the closing line (Shift-JIS). Ages 60 to 99 give
-// 成人後期基準; 100 and above, 0 and negative ages give
-// コンピュータ基準(大学生), although ages 100 to 150 are scored with the
-// 成人後期 tables.
+// The group label of the closing line (Shift-JIS): the label of the age's
+// norm group (kNormGroupAges), but the oldest group's 成人後期基準 only up to
+// kOldestNamedAge; older ages, 0 and negative ages give
+// コンピュータ基準(大学生), although the 成人後期 tables score ages up to
+// the group's last.
 const std::string& FaceSheetGroupLabel(int age);
 
 // The subject's file name as the face sheet prints it: the base path without

@@ -3,6 +3,8 @@
 #include "varenta/scoring/norm_tables.h"
 #include "varenta/scoring/scoring_key.h"
 
+#include <cstddef>
+
 namespace varenta {
 
 namespace {
@@ -24,10 +26,9 @@ int CountMatching(const OneBased<int, kItemCount>& answers, const ItemList& item
 
 std::optional<NormGroup> NormGroupForAge(int age)
 {
-    if (age >= 1 && age <= 22) return NormGroup::Adlescnt;
-    if (age >= 23 && age <= 39) return NormGroup::Adult1;
-    if (age >= 40 && age <= 59) return NormGroup::Adult2;
-    if (age >= 60 && age <= 150) return NormGroup::Adult3;
+    for (std::size_t group = 0; group < kNormGroupAges.size(); ++group)
+        if (kNormGroupAges[group].Holds(age))
+            return static_cast<NormGroup>(group);
     return std::nullopt;
 }
 

@@ -1,16 +1,19 @@
 #pragma once
-// Raw scale scores from the 70 answers, and standard scores from the norm
-// tables of the subject's age group.
+// Raw scale scores from the kItemCount answers, and standard scores from
+// the norm tables of the subject's age group.
 #include "varenta/core/run_state.h"
 
+#include <cstddef>
 #include <optional>
 
 namespace varenta {
 
+// The norm groups, youngest first, in the order of kNormGroupAges.
 enum class NormGroup { Adlescnt, Adult1, Adult2, Adult3 };
+static_assert(kNormGroupAges.size() == static_cast<std::size_t>(NormGroup::Adult3) + 1);
 
-// The norm group of an age (bounds inclusive): 1-22, 23-39, 40-59, 60-150;
-// none outside 1..150.
+// The norm group of an age: the group whose kNormGroupAges hold it
+// (questionnaire_form.h), none for an age outside them all.
 std::optional<NormGroup> NormGroupForAge(int age);
 
 // Raw scores of the eight scales from Answers: ? counts the answers equal

@@ -5,7 +5,7 @@
 // (はい); an item in its "no" list scores one point when its answer is -1
 // (いいえ). Several items belong to two scales (every F item does), and an
 // answer counts for every scale whose key it matches. The undecided scale ?
-// has no key: it counts the answers equal to 0 over all 70 items.
+// has no key: it counts the answers equal to 0 over all kItemCount items.
 #include "varenta/core/run_state.h"
 
 #include <array>
@@ -56,7 +56,7 @@ inline constexpr std::array<ScaleKey, 7> kScoringKey{{
 }};
 // clang-format on
 
-// The highest raw score of a scale: 70 for ?, otherwise the number of its
+// The highest raw score of a scale: kItemCount for ?, otherwise the number of its
 // keyed items.
 constexpr int MaxRawScore(Scale scale)
 {
@@ -68,7 +68,18 @@ constexpr int MaxRawScore(Scale scale)
     return 0;
 }
 
-// The key lists the scales F to O in scale order, and names items 1..70 only.
+// The most items one keyed scale scores.
+constexpr int MostKeyedItems()
+{
+    int most = 0;
+    for (const ScaleKey& key : kScoringKey) {
+        const int items = key.yes.size() + key.no.size();
+        most = items > most ? items : most;
+    }
+    return most;
+}
+
+// The key lists the scales F to O in scale order, and names items 1..kItemCount only.
 constexpr bool KeyWellFormed()
 {
     int position = kFrequency;

@@ -174,7 +174,7 @@ void TfrmRecFile::FormActivate()
 
     // Straight to the age when the record is there but its age was refused.
     QLineEdit* first = Edit(1);
-    if (!state_.Remarks[1].empty() && !common::ParseWholeNumber(state_.Remarks[kAgeLine]))
+    if (!state_.Remarks[kNameLine].empty() && !common::ParseWholeNumber(state_.Remarks[kAgeLine]))
         first = Edit(kAgeLine);
     first->setFocus();
 }
