@@ -74,7 +74,7 @@ inline constexpr CardCell kCardTypeCell{25, 12};
 // The digit a mark at position 1..10 of a digit row means, and back.
 constexpr int DigitAt(int position) { return kDigitPositions - position; }
 constexpr int DigitPosition(int digit) { return kDigitPositions - digit; }
-// The box of item 1..70's yes (or no) answer.
+// The box of item 1..kItemCount's yes (or no) answer.
 constexpr CardCell AnswerCell(int item, bool yes)
 {
     const int yesRow = kFirstAnswerRow + 2 * ((item - 1) / kItemsPerRowPair);
@@ -101,7 +101,7 @@ struct CellMeaning {
     CardField field = CardField::kNone;
     int place = 0;  // kFileNumber: which digit, 1 the first
     int digit = 0;  // digit fields: the digit a mark means
-    int item = 0;   // answers: 1..70
+    int item = 0;   // answers: 1..kItemCount
 };
 // What (row, position) means; kNone for a cell outside the layout or the
 // grid.
