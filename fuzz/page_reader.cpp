@@ -118,7 +118,7 @@ void Read(const cv::Mat& image)
         if (c.level > 9 || !(c.confidence >= 0 && c.confidence <= 1) || !(c.fill >= 0 && c.fill <= 1.2))
             std::abort();
         marked = marked || c.level >= 4;
-        marks[static_cast<std::size_t>((c.row - 1) * sheetrun::kCardPositions + c.position - 1)] = c.level;
+        marks[sheetrun::CellIndex(c.row, c.position)] = c.level;
     }
     if (marks != r.marks)
         std::abort();

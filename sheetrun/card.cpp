@@ -12,17 +12,6 @@ namespace sheetrun {
 
 namespace {
 
-constexpr int kDigitPositions = 10;  // positions 1..10 carry the digits 9..0
-constexpr int kFileNumberRows = 8;
-constexpr int kAgeTensRow = 9;
-constexpr int kAgeUnitsRow = 10;
-constexpr int kSexPosition = 11;
-constexpr int kMaleRow = 11;
-constexpr int kFemaleRow = 12;
-constexpr int kFirstAnswerRow = 11;
-constexpr int kCardTypeRow = 25;
-constexpr int kCardTypePosition = 12;
-
 int MarksInDigitRow(const MarkGrid& grid, int row)
 {
     int count = 0;
@@ -31,17 +20,75 @@ int MarksInDigitRow(const MarkGrid& grid, int row)
     return count;
 }
 
-// The digit of a row (10 - position of its first mark), or -1 when the row
+// The digit of a row (that of its first mark), or -1 when the row
 // has no mark.
 int DigitOfRow(const MarkGrid& grid, int row)
 {
     for (int p = 1; p <= kDigitPositions; ++p)
         if (grid.Marked(row, p))
-            return 10 - p;
+            return DigitAt(p);
     return -1;
 }
 
 }  // namespace
+
+CellMeaning MeaningOf(int row, int position)
+{
+    CellMeaning m;
+    if (CardCell{row, position} == kCardTypeCell) {
+        m.field = CardField::kCardType;
+        return m;
+    }
+    if (CardCell{row, position} == kMaleCell || CardCell{row, position} == kFemaleCell) {
+        m.field = CardCell{row, position} == kMaleCell ? CardField::kMale : CardField::kFemale;
+        return m;
+    }
+    if (position < 1 || position > kDigitPositions || row < 1)
+        return m;
+    if (row <= kFileNumberRows) {
+        m.field = CardField::kFileNumber;
+        m.place = row;
+        m.digit = DigitAt(position);
+    } else if (row == kAgeTensRow || row == kAgeUnitsRow) {
+        m.field = row == kAgeTensRow ? CardField::kAgeTens : CardField::kAgeUnits;
+        m.digit = DigitAt(position);
+    } else if (row >= kFirstAnswerRow && row < kFirstAnswerRow + 2 * kAnswerRowPairs) {
+        const int item = kItemsPerRowPair * ((row - kFirstAnswerRow) / 2) + kItemsPerRowPair + 1 - position;
+        if (item > varenta::kItemCount)
+            return m;
+        m.field = (row - kFirstAnswerRow) % 2 == 0 ? CardField::kAnswerYes : CardField::kAnswerNo;
+        m.item = item;
+    }
+    return m;
+}
+
+std::vector<CardCell> LayoutCells()
+{
+    std::vector<CardCell> cells;
+    for (int row = 1; row <= kCardRows; ++row)
+        for (int position = 1; position <= kCardPositions; ++position)
+            if (MeaningOf(row, position).field != CardField::kNone)
+                cells.emplace_back(row, position);
+    return cells;
+}
+
+std::vector<std::vector<CardCell>> SingleMarkGroups()
+{
+    std::vector<std::vector<CardCell>> groups;
+    for (int row = 1; row <= kAgeUnitsRow; ++row) {
+        groups.emplace_back();
+        for (int p = 1; p <= kDigitPositions; ++p)
+            groups.back().emplace_back(row, p);
+    }
+    for (int pair = 0; pair < kAnswerRowPairs; ++pair)
+        for (int k = 1; k <= kItemsPerRowPair; ++k) {
+            const int item = kItemsPerRowPair * pair + k;
+            if (item <= varenta::kItemCount)
+                groups.push_back({AnswerCell(item, true), AnswerCell(item, false)});
+        }
+    groups.push_back({kMaleCell, kFemaleCell});
+    return groups;
+}
 
 MarkGrid MarkGrid::FromBuffer(const std::uint8_t* buffer)
 {
@@ -56,7 +103,7 @@ std::size_t MarkGrid::index(int row, int position)
     if (row < 1 || row > kCardRows || position < 1 || position > kCardPositions)
         throw common::InternalError("card cell (" + std::to_string(row) + ", " +
                                     std::to_string(position) + ") outside 25 x 12");
-    return static_cast<std::size_t>((row - 1) * kCardPositions + (position - 1));
+    return CellIndex(row, position);
 }
 
 bool MarkGrid::Marked(int row, int position) const { return cells_[index(row, position)]; }
@@ -65,7 +112,7 @@ void MarkGrid::Set(int row, int position, bool marked) { cells_[index(row, posit
 
 CardCheck CheckCardType(const MarkGrid& grid, const ShowMessage& show)
 {
-    if (grid.Marked(kCardTypeRow, kCardTypePosition))
+    if (grid.Marked(kCardTypeCell.first, kCardTypeCell.second))
         return CardCheck::kGoOn;
     show(messages::WrongCardType());
     return CardCheck::kEndAtOnce;
@@ -115,8 +162,8 @@ CardCheck DecodeHeader(const MarkGrid& grid, varenta::RunState& state, bool& car
     const int tens = DigitOfRow(grid, kAgeTensRow);
     state.Age = tens < 0 ? units : 10 * tens + units;
 
-    const bool male = grid.Marked(kMaleRow, kSexPosition);
-    const bool female = grid.Marked(kFemaleRow, kSexPosition);
+    const bool male = grid.Marked(kMaleCell.first, kMaleCell.second);
+    const bool female = grid.Marked(kFemaleCell.first, kFemaleCell.second);
     if (male == female) {
         show(messages::BadSexMarks());
         cardError = true;
@@ -130,12 +177,10 @@ void DecodeAnswers(const MarkGrid& grid, varenta::RunState& state, bool& cardErr
                    const ShowMessage& show)
 {
     for (int item = 1; item <= varenta::kItemCount; ++item) {
-        const int pair = (item - 1) / 10;
-        const int k = (item - 1) % 10 + 1;
-        const int yesRow = kFirstAnswerRow + 2 * pair;
-        const int position = 11 - k;
-        const bool yes = grid.Marked(yesRow, position);
-        const bool no = grid.Marked(yesRow + 1, position);
+        const auto [yesRow, yesPosition] = AnswerCell(item, true);
+        const auto [noRow, noPosition] = AnswerCell(item, false);
+        const bool yes = grid.Marked(yesRow, yesPosition);
+        const bool no = grid.Marked(noRow, noPosition);
         if (yes && no) {
             show(messages::DoubleMarkedItem(item));
             cardError = true;
@@ -146,7 +191,7 @@ void DecodeAnswers(const MarkGrid& grid, varenta::RunState& state, bool& cardErr
     }
 }
 
-std::vector<std::pair<int, int>> RejectedFieldCells(const MarkGrid& grid)
+std::vector<CardCell> RejectedFieldCells(const MarkGrid& grid)
 {
     std::vector<bool> rows(kCardRows + 1, false);
     bool anyDigit = false;
@@ -161,20 +206,28 @@ std::vector<std::pair<int, int>> RejectedFieldCells(const MarkGrid& grid)
         rows[static_cast<std::size_t>(row)] = MarksInDigitRow(grid, row) > 1;
     if (DigitOfRow(grid, kAgeUnitsRow) < 0)
         rows[kAgeTensRow] = rows[kAgeUnitsRow] = true;
-    std::vector<std::pair<int, int>> cells;
+    std::vector<CardCell> cells;
     for (int row = 1; row <= kAgeUnitsRow; ++row)
         if (rows[static_cast<std::size_t>(row)])
             for (int p = 1; p <= kDigitPositions; ++p)
                 cells.emplace_back(row, p);
-    const bool sexRejected = grid.Marked(kMaleRow, kSexPosition) == grid.Marked(kFemaleRow, kSexPosition);
-    for (int yesRow = kFirstAnswerRow; yesRow < kFirstAnswerRow + 14; yesRow += 2) {
-        for (int row : {yesRow, yesRow + 1}) {
-            for (int p = 1; p <= kDigitPositions; ++p)
-                if (grid.Marked(yesRow, p) && grid.Marked(yesRow + 1, p))
-                    cells.emplace_back(row, p);
-            if (sexRejected && (row == kMaleRow || row == kFemaleRow))
-                cells.emplace_back(row, kSexPosition);
+    const bool sexRejected =
+        grid.Marked(kMaleCell.first, kMaleCell.second) == grid.Marked(kFemaleCell.first, kFemaleCell.second);
+    // The answer rows in order: an item's yes and no when both are marked,
+    // and a sex box in its row after them.
+    for (int row = kFirstAnswerRow; row < kFirstAnswerRow + 2 * kAnswerRowPairs; ++row) {
+        for (int p = 1; p <= kDigitPositions; ++p) {
+            const CellMeaning m = MeaningOf(row, p);
+            if (m.item == 0)
+                continue;
+            const auto [yesRow, yesPosition] = AnswerCell(m.item, true);
+            const auto [noRow, noPosition] = AnswerCell(m.item, false);
+            if (grid.Marked(yesRow, yesPosition) && grid.Marked(noRow, noPosition))
+                cells.emplace_back(row, p);
         }
+        for (const CardCell& sex : {kMaleCell, kFemaleCell})
+            if (sexRejected && sex.first == row)
+                cells.push_back(sex);
     }
     return cells;
 }

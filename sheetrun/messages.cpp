@@ -2,6 +2,8 @@
 
 #include "common/sjis.h"
 
+#include <cmath>
+
 namespace sheetrun::messages {
 
 SJIS_FIXED_TEXT(WrongCardType, "マークカードが違います！ ")
@@ -69,6 +71,14 @@ std::string Lenient(const std::string& utf8)
         i += n;
     }
     return out;
+}
+
+std::string ScannerResolutionRefused(int leastDpi, double tookDpi)
+{
+    std::string text = "スキャナーを " + std::to_string(leastDpi) + " dpi 以上で読み取るように設定できませんでした";
+    if (tookDpi > 0)
+        text += "（スキャナーの解像度：" + std::to_string(static_cast<int>(std::lround(tookDpi))) + " dpi）";
+    return sjis::FromUtf8(text + "。");
 }
 
 std::string PageNotRead(const std::string& card, const std::string& reason)

@@ -37,6 +37,9 @@ std::string Lenient(const std::string& utf8);
 // A scanned page that was not read as a card; card is "3枚目（scan003.png）",
 // reason a sentence (UTF-8).
 std::string PageNotRead(const std::string& card, const std::string& reason);
+// A scanner that takes no resolution of leastDpi or more; tookDpi is the
+// resolution it keeps (0: unknown).
+std::string ScannerResolutionRefused(int leastDpi, double tookDpi);
 // Reasons a scanned page is not read as a card (UTF-8), for PageNotRead.
 namespace reasons {
 inline constexpr const char* kNotAnImage = "画像ファイルではないため、読み飛ばしました。";

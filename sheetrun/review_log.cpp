@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/sjis.h"
+#include "card.h"
 #include "messages.h"
 
 #include <cstdio>
@@ -68,17 +69,25 @@ void ReviewLog::AddSetAside(const std::string& origin, int cardCount, const std:
 
 std::string CellField(int row, int position)
 {
-    if (row >= 1 && row <= 8 && position <= 10)
-        return "ファイル番号 " + std::to_string(row) + " けた目の " + std::to_string(10 - position);
-    if (row == 9 && position <= 10)
-        return "年齢の十の位の " + std::to_string(10 - position);
-    if (row == 10 && position <= 10)
-        return "年齢の一の位の " + std::to_string(10 - position);
-    if (position == 11 && (row == 11 || row == 12))
-        return row == 11 ? "性別（男）" : "性別（女）";
-    if (row >= 11 && row <= 24 && position <= 10) {
-        const int item = 10 * ((row - 11) / 2) + (11 - position);
-        return "第 " + std::to_string(item) + " 項目の" + ((row - 11) % 2 == 0 ? "[ﾊｲ]" : "[ｲｲｴ]");
+    const CellMeaning m = MeaningOf(row, position);
+    switch (m.field) {
+    case CardField::kFileNumber:
+        return "ファイル番号 " + std::to_string(m.place) + " けた目の " + std::to_string(m.digit);
+    case CardField::kAgeTens:
+        return "年齢の十の位の " + std::to_string(m.digit);
+    case CardField::kAgeUnits:
+        return "年齢の一の位の " + std::to_string(m.digit);
+    case CardField::kMale:
+        return "性別（男）";
+    case CardField::kFemale:
+        return "性別（女）";
+    case CardField::kAnswerYes:
+        return "第 " + std::to_string(m.item) + " 項目の[ﾊｲ]";
+    case CardField::kAnswerNo:
+        return "第 " + std::to_string(m.item) + " 項目の[ｲｲｴ]";
+    case CardField::kCardType:
+    case CardField::kNone:
+        break;
     }
     return "";
 }

@@ -25,6 +25,7 @@ bool ReadSheetrunSettings(varenta::RunState& state, ReaderSettings& reader,
     reader.delaytime = ini.ReadInteger("Reader", "delaytime", defaults.delaytime);
     if (reader.delaytime < 0)
         reader.delaytime = 0;
+    // Kept for older installations' files; see ReaderSettings::readertype.
     reader.readertype = ini.ReadString("Reader", "readertype", defaults.readertype);
     reader.port = ini.ReadString("Reader", "port", defaults.port);
     reader.baudrate = ini.ReadInteger("Reader", "baudrate", defaults.baudrate);

@@ -22,6 +22,10 @@ inline constexpr int kDefaultBaudRate = 9600;
 
 struct ReaderSettings {
     int delaytime = kDefaultDelayMs;
+    // Read and kept, never used: the files of older installations name the
+    // reader's type here, but the type is not needed to read a card (every
+    // reader delivers the same 25 x 12 grid through the device library). The
+    // setting stays so that those files read as before.
     std::string readertype = "KR7700";
     std::string port;  // empty: USB
     int baudrate = kDefaultBaudRate;

@@ -160,7 +160,7 @@ void ReviewDialog::Apply(SourcedCard& card) const
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         const UncertainCell& c = cells_[i];
         const bool marked = Cells->item(static_cast<int>(i), kMarkColumn)->checkState() == Qt::Checked;
-        card.marks[static_cast<std::size_t>((c.row - 1) * kCardPositions + c.position - 1)] = marked ? 9 : 0;
+        card.marks[CellIndex(c.row, c.position)] = marked ? 9 : 0;
     }
 }
 

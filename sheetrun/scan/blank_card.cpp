@@ -1,6 +1,7 @@
 #include "blank_card.h"
 
 #include "common/errors.h"
+#include "sheetrun/card.h"
 
 #include <QFile>
 #include <QFont>
@@ -44,14 +45,17 @@ public:
         if (const CellBox* c = g_.Find(row, position))
             Text(c->xMm - 5, c->yMm - c->hMm / 2 - dy - 3, 10, 3, pt, text, Qt::AlignCenter);
     }
-    // Right-aligned left of the row's position-10 box.
+    void Above(const CardCell& cell, double dy, const QString& text, double pt = 8)
+    {
+        Above(cell.first, cell.second, dy, text, pt);
+    }
+    // Right-aligned left of the row's leftmost box (that of the digit 0).
     void RowLabel(int row, const QString& text, double pt = 8)
     {
-        if (const CellBox* c = g_.Find(row, 10))
+        if (const CellBox* c = g_.Find(row, kDigitPositions))
             Text(c->xMm - 32, c->yMm - 2, 27, 4, pt, text, Qt::AlignRight | Qt::AlignVCenter);
     }
-    double Y(int row) const { return g_.Find(row, 10)->yMm; }
-    double X(int position) const { return g_.Find(1, position)->xMm; }
+    double Y(int row) const { return g_.Find(row, kDigitPositions)->yMm; }
 
 private:
     QPainter& p_;
@@ -85,7 +89,7 @@ void WriteBlankCard(const CardGeometry& g, const std::string& path)
     outline.setWidthF(0.3 * kUnit);
     for (const CellBox& c : g.cells) {
         const QRectF box = Mm(c.xMm - c.wMm / 2, c.yMm - c.hMm / 2, c.wMm, c.hMm);
-        if (c.row == 25 && c.position == 12) {
+        if (CardCell{c.row, c.position} == kCardTypeCell) {
             p.fillRect(box, Qt::black);
             continue;
         }
@@ -111,35 +115,36 @@ void WriteBlankCard(const CardGeometry& g, const std::string& path)
     // File number: one digit per row, 0..9 from left to right.
     card.Text(30, card.Y(1) - 13, 100, 5, 10, QStringLiteral("ファイル番号（上の行から1けたずつ）"),
               Qt::AlignLeft | Qt::AlignVCenter, true);
-    for (int position = 1; position <= 10; ++position)
-        card.Above(1, position, 0.8, QString::number(10 - position));
-    for (int row = 1; row <= 8; ++row)
+    for (int position = 1; position <= kDigitPositions; ++position)
+        card.Above(1, position, 0.8, QString::number(DigitAt(position)));
+    for (int row = 1; row <= kFileNumberRows; ++row)
         card.RowLabel(row, QString::number(row) + QStringLiteral("けた目"));
-    if (const CellBox* type = g.Find(25, 12))
+    if (const CellBox* type = g.Find(kCardTypeCell.first, kCardTypeCell.second))
         card.Text(type->xMm - 12, type->yMm - type->hMm / 2 - 5, 24, 4, 7, QStringLiteral("用紙記号"), Qt::AlignCenter);
 
-    card.Text(30, card.Y(9) - 13, 100, 5, 10, QStringLiteral("年齢"), Qt::AlignLeft | Qt::AlignVCenter, true);
-    for (int position = 1; position <= 10; ++position)
-        card.Above(9, position, 0.8, QString::number(10 - position));
-    card.RowLabel(9, QStringLiteral("十の位"));
-    card.RowLabel(10, QStringLiteral("一の位"));
+    card.Text(30, card.Y(kAgeTensRow) - 13, 100, 5, 10, QStringLiteral("年齢"), Qt::AlignLeft | Qt::AlignVCenter, true);
+    for (int position = 1; position <= kDigitPositions; ++position)
+        card.Above(kAgeTensRow, position, 0.8, QString::number(DigitAt(position)));
+    card.RowLabel(kAgeTensRow, QStringLiteral("十の位"));
+    card.RowLabel(kAgeUnitsRow, QStringLiteral("一の位"));
 
-    card.Text(30, card.Y(11) - 13, 150, 5, 10,
+    card.Text(30, card.Y(kFirstAnswerRow) - 13, 150, 5, 10,
               QStringLiteral("回答（各項目の「はい」か「いいえ」のどちらか一方を塗りつぶしてください）"),
               Qt::AlignLeft | Qt::AlignVCenter, true);
-    for (int pair = 0; pair < 7; ++pair) {
-        const int yes = 11 + 2 * pair;
-        for (int k = 1; k <= 10; ++k)
-            card.Above(yes, 11 - k, 0.8, QString::number(10 * pair + k));
-        card.RowLabel(yes, QStringLiteral("はい"), 9);
-        card.RowLabel(yes + 1, QStringLiteral("いいえ"), 9);
+    for (int item = 1; item <= varenta::kItemCount; ++item) {
+        const CardCell yes = AnswerCell(item, true);
+        card.Above(yes, 0.8, QString::number(item));
+        if ((item - 1) % kItemsPerRowPair == kItemsPerRowPair - 1 || item == varenta::kItemCount) {
+            card.RowLabel(yes.first, QStringLiteral("はい"), 9);
+            card.RowLabel(AnswerCell(item, false).first, QStringLiteral("いいえ"), 9);
+        }
     }
-    if (const CellBox* male = g.Find(11, 11)) {
+    if (const CellBox* male = g.Find(kMaleCell.first, kMaleCell.second)) {
         card.Text(male->xMm - 5, male->yMm - male->hMm / 2 - 4.5, 20, 4, 10, QStringLiteral("性別"),
                   Qt::AlignLeft | Qt::AlignVCenter, true);
         card.Text(male->xMm + male->wMm / 2 + 1.5, male->yMm - 2, 10, 4, 9, QStringLiteral("男"));
     }
-    if (const CellBox* female = g.Find(12, 11))
+    if (const CellBox* female = g.Find(kFemaleCell.first, kFemaleCell.second))
         card.Text(female->xMm + female->wMm / 2 + 1.5, female->yMm - 2, 10, 4, 9, QStringLiteral("女"));
     if (!p.end())
         throw common::IoError(common::IoOperation::kWrite, path, EIO);

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/text_file.h"
+#include "sheetrun/card.h"
 
 #include <opencv2/core.hpp>
 
@@ -42,19 +43,6 @@ std::string GeometryPath(const std::string& executableDirectory)
 {
     return executableDirectory.empty() ? kGeometryFileName
                                        : executableDirectory + "/" + kGeometryFileName;
-}
-
-std::vector<std::pair<int, int>> ReadCells()
-{
-    std::vector<std::pair<int, int>> cells;
-    for (int row = 1; row <= 24; ++row) {
-        for (int position = 1; position <= 10; ++position)
-            cells.emplace_back(row, position);
-        if (row == 11 || row == 12)
-            cells.emplace_back(row, 11);
-    }
-    cells.emplace_back(25, 12);
-    return cells;
 }
 
 CardGeometry LoadGeometry(const std::string& path)
@@ -118,7 +106,7 @@ CardGeometry LoadGeometry(const std::string& path)
                           " 位置）が用紙からはみ出しています");
         g.cells.push_back(c);
     }
-    const auto wanted = ReadCells();
+    const auto wanted = LayoutCells();
     if (seen != std::set<std::pair<int, int>>(wanted.begin(), wanted.end()))
         Bad(path, "欄の組が解答用紙の読み取る欄と一致しません");
     std::sort(g.cells.begin(), g.cells.end(), [](const CellBox& a, const CellBox& b) {

@@ -36,13 +36,10 @@ struct CardGeometry {
 inline constexpr const char* kGeometryFileName = "scan_card.json";
 std::string GeometryPath(const std::string& executableDirectory);
 
-// Reads and checks the file: the page, four marks, and exactly the cells the
-// card decoding reads (every position 1..10 of rows 1..24, the sex cells
-// (11, 11) and (12, 11), the card type (25, 12)), each inside the page.
+// Reads and checks the file: the page, four marks, and exactly the cells of
+// the card layout (sheetrun::LayoutCells), each inside the page. The file
+// says where each cell lies; what a cell means is the layout's alone.
 // Throws common::InputError naming the file and what is wrong.
 CardGeometry LoadGeometry(const std::string& path);
-
-// Every (row, position) that the card decoding reads, in row order.
-std::vector<std::pair<int, int>> ReadCells();
 
 }  // namespace sheetrun::scan

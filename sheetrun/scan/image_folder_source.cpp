@@ -86,9 +86,6 @@ const char* Reason(PageFault fault)
     return reasons::kDamaged;
 }
 
-// A PDF page rendered at this resolution.
-constexpr int kPdfDpi = 200;
-
 const char* Reason(PageOutcome outcome)
 {
     switch (outcome) {
@@ -226,13 +223,13 @@ bool ImageFolderSource::Decode(const std::string& path, int page, cv::Mat& image
         return fault == PageFault::kNone;
     }
     const auto [wPt, hPt] = pdfPagesPt_[static_cast<std::size_t>(page)];
-    if (TooLargeForAPage(std::llround(wPt / 72 * kPdfDpi), std::llround(hPt / 72 * kPdfDpi))) {
+    if (TooLargeForAPage(std::llround(wPt / 72 * kScanDpi), std::llround(hPt / 72 * kScanDpi))) {
         reason = reasons::kTooLarge;
         return false;
     }
     const std::string number = std::to_string(page + 1);
     const std::string prefix = scratch_ + "/page", err = scratch_ + "/page.err";
-    const int status = RunTool({"pdftoppm", "-f", number, "-l", number, "-r", std::to_string(kPdfDpi), "-gray",
+    const int status = RunTool({"pdftoppm", "-f", number, "-l", number, "-r", std::to_string(kScanDpi), "-gray",
                                 "-png", "-singlefile", path, prefix},
                                "/dev/null", err);
     const bool rendered = status == 0 && Slurp(err).empty();

@@ -3,7 +3,7 @@
 // (hidden files and folders left out), each page one card. PNG, JPEG, TIFF
 // (every page of a multi-page TIFF, one at a time) and BMP, told by their
 // first bytes (image_format.h) and decoded by image_decoder.h; PDF pages are
-// rendered one at a time with poppler's pdftoppm at 200 dpi.
+// rendered one at a time with poppler's pdftoppm at kScanDpi (page_reader.h).
 //
 // A page that is not read as a card (not an image, a damaged file or page,
 // a page too large or too small, no corner marks, not this card, nothing

@@ -40,6 +40,15 @@ namespace sheetrun::scan {
 // Resolution of the registered page.
 inline constexpr double kPagePxPerMm = 5.0;
 
+// The resolution the system asks for where it makes the image itself: a
+// scanner's pages and PDF pages rendered for reading. About 8 pixels per
+// mm: a box's inside keeps some 25 x 16 pixels, well above the registered
+// page, and an A4 page stays a few megabytes.
+inline constexpr int kScanDpi = 200;
+// The least resolution the examiner is asked to scan at (the page reader's
+// own floor lies lower): a scanner that will not give this much is refused.
+inline constexpr int kLeastScanDpi = 150;
+
 struct CellReading {
     int row = 0, position = 0;
     double fill = 0;        // 0 paper .. 1 printed black (up to 1.2 when darker)

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "image_decoder.h"
+#include "page_reader.h"
 #include "scanned_card.h"
 #include "sheetrun/messages.h"
 #include "sheetrun/reading_run.h"
@@ -18,8 +19,6 @@
 namespace sheetrun::scan {
 
 namespace {
-
-constexpr int kDpi = 200;
 
 // The page as one grey or colour image; empty when the frame is of a kind
 // the reader does not take (separate colour frames).
@@ -53,7 +52,40 @@ cv::Mat ToImage(const SANE_Parameters& p, const std::vector<std::uint8_t>& bytes
     return {};
 }
 
+// A resolution option's value in dpi (the option whole or fixed point).
+double Dpi(const SANE_Option_Descriptor& o, SANE_Word value)
+{
+    return o.type == SANE_TYPE_FIXED ? SANE_UNFIX(value) : static_cast<double>(value);
+}
+
 }  // namespace
+
+SANE_Word ScanResolutionFor(const SANE_Option_Descriptor& o)
+{
+    const SANE_Word wanted = o.type == SANE_TYPE_FIXED ? SANE_FIX(kScanDpi) : kScanDpi;
+    std::vector<SANE_Word> offered;
+    if (o.constraint_type == SANE_CONSTRAINT_WORD_LIST) {
+        offered.assign(o.constraint.word_list + 1, o.constraint.word_list + 1 + o.constraint.word_list[0]);
+    } else if (o.constraint_type == SANE_CONSTRAINT_RANGE) {
+        const SANE_Range& r = *o.constraint.range;
+        if (wanted >= r.min && wanted <= r.max &&
+            (r.quant == 0 || (wanted - r.min) % r.quant == 0))
+            return wanted;
+        SANE_Word above = r.max;
+        if (wanted < r.min)
+            above = r.min;
+        else if (r.quant > 0 && wanted < r.max)
+            above = std::min(r.max, r.min + ((wanted - r.min) / r.quant + 1) * r.quant);
+        return above;
+    }
+    if (offered.empty() || std::find(offered.begin(), offered.end(), wanted) != offered.end())
+        return wanted;
+    SANE_Word best = *std::max_element(offered.begin(), offered.end());
+    for (SANE_Word w : offered)
+        if (Dpi(o, w) >= kScanDpi && Dpi(o, w) < Dpi(o, best))
+            best = w;
+    return best;
+}
 
 SaneSource::SaneSource(std::string device, std::string geometryPath)
     : device_(std::move(device)), geometryPath_(std::move(geometryPath))
@@ -83,12 +115,13 @@ bool SaneSource::Open(ReadingUi& ui)
         return false;
     }
     handle_ = handle;
-    SetOptions();
+    if (!SetOptions(ui))
+        return false;
     page_ = 0;
     return true;
 }
 
-void SaneSource::SetOptions()
+bool SaneSource::SetOptions(ReadingUi& ui)
 {
     for (SANE_Int i = 1;; ++i) {
         const SANE_Option_Descriptor* o = sane_get_option_descriptor(handle_, i);
@@ -99,24 +132,35 @@ void SaneSource::SetOptions()
         const std::string name = o->name;
         if ((name == SANE_NAME_SCAN_SOURCE || name == SANE_NAME_SCAN_MODE) && o->type == SANE_TYPE_STRING &&
             o->constraint_type == SANE_CONSTRAINT_STRING_LIST) {
+            // The first wanted value the scanner takes; without one its own
+            // choice stays (pages of another mode are turned grey).
             for (const SANE_String_Const* v = o->constraint.string_list; *v; ++v) {
                 const std::string value = *v;
                 const bool wanted = name == SANE_NAME_SCAN_SOURCE
                                         ? value.find("ADF") != std::string::npos ||
                                               value.find("Feeder") != std::string::npos
                                         : value == SANE_VALUE_SCAN_MODE_GRAY;
-                if (wanted) {
-                    std::vector<char> text(static_cast<std::size_t>(o->size) + 1, 0);
-                    std::strncpy(text.data(), value.c_str(), static_cast<std::size_t>(o->size));
-                    sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, text.data(), nullptr);
+                if (!wanted)
+                    continue;
+                std::vector<char> text(static_cast<std::size_t>(o->size) + 1, 0);
+                std::strncpy(text.data(), value.c_str(), static_cast<std::size_t>(o->size));
+                if (sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, text.data(), nullptr) == SANE_STATUS_GOOD)
                     break;
-                }
             }
-        } else if (name == SANE_NAME_SCAN_RESOLUTION) {
-            SANE_Word dpi = o->type == SANE_TYPE_FIXED ? SANE_FIX(kDpi) : kDpi;
-            sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, &dpi, nullptr);
+        } else if (name == SANE_NAME_SCAN_RESOLUTION && (o->type == SANE_TYPE_INT || o->type == SANE_TYPE_FIXED) &&
+                   o->size == sizeof(SANE_Word)) {
+            SANE_Word dpi = ScanResolutionFor(*o);
+            const bool set = sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, &dpi, nullptr) == SANE_STATUS_GOOD;
+            // What the scanner took, which may differ from what was asked.
+            SANE_Word took = 0;
+            const bool read = sane_control_option(handle_, i, SANE_ACTION_GET_VALUE, &took, nullptr) == SANE_STATUS_GOOD;
+            if (!set || !read || Dpi(*o, took) < kLeastScanDpi) {
+                ui.ShowMessage(messages::ScannerResolutionRefused(kLeastScanDpi, read ? Dpi(*o, took) : 0));
+                return false;
+            }
         }
     }
+    return true;
 }
 
 CardSource::Feed SaneSource::Next(int cardCount, SourcedCard& card, RunEnd& end, ReadingUi& ui)

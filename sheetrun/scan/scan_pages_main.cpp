@@ -49,7 +49,8 @@ std::string ExecutableDirectory(const char* argv0)
 struct Card {
     std::array<bool, kCardBytes> cells{};
     std::string number;
-    void Set(int row, int position) { cells[static_cast<std::size_t>((row - 1) * kCardPositions + position - 1)] = true; }
+    void Set(int row, int position) { cells[CellIndex(row, position)] = true; }
+    void Set(const CardCell& cell) { Set(cell.first, cell.second); }
 };
 
 // Filled boxes mostly; overflowing, scribbled, small and crossed marks too.
@@ -71,23 +72,22 @@ Card RandomSubject(std::mt19937& random)
         int d = digit(random);
         if (r == 1 && d == 0)
             d = 1;
-        card.Set(r, 10 - d);
+        card.Set(r, DigitPosition(d));
         card.number += static_cast<char>('0' + d);
     }
     const int age = std::uniform_int_distribution<int>(6, 89)(random);
     if (age >= 10)
-        card.Set(9, 10 - age / 10);
-    card.Set(10, 10 - age % 10);
-    card.Set(std::bernoulli_distribution(0.5)(random) ? 11 : 12, 11);
+        card.Set(kAgeTensRow, DigitPosition(age / 10));
+    card.Set(kAgeUnitsRow, DigitPosition(age % 10));
+    card.Set(std::bernoulli_distribution(0.5)(random) ? kMaleCell : kFemaleCell);
     std::uniform_real_distribution<double> u(0, 1);
     for (int item = 1; item <= varenta::kItemCount; ++item) {
         const double a = u(random);
         if (a < 0.08)
             continue;
-        const int yesRow = 11 + 2 * ((item - 1) / 10);
-        card.Set(a < 0.54 ? yesRow : yesRow + 1, 11 - ((item - 1) % 10 + 1));
+        card.Set(AnswerCell(item, a < 0.54));
     }
-    card.cells[kCardBytes - 1] = true;  // the printed card type
+    card.Set(kCardTypeCell);  // printed on the card
     return card;
 }
 
@@ -112,9 +112,9 @@ int Generate(const std::string& cardDir, const std::string& out, int count, unsi
         const double base = plain ? 0.85 : 0.35 + 0.65 * u(random);
         const tp::Stroke pageStroke = plain ? tp::Stroke::kFilled : Style(u(random));
         for (const CellBox& box : g.cells) {
-            if (box.row == 25)
+            if (CardCell{box.row, box.position} == kCardTypeCell)
                 continue;
-            const bool marked = card.cells[static_cast<std::size_t>((box.row - 1) * kCardPositions + box.position - 1)];
+            const bool marked = card.cells[CellIndex(box.row, box.position)];
             if (marked) {
                 // A subject keeps to one way of marking, with a few strays.
                 const tp::Stroke stroke = u(random) < 0.03 ? Style(u(random)) : pageStroke;
@@ -186,9 +186,9 @@ int Bench(const std::string& dir, const CardGeometry& g)
         }
         bool anyFlag = false;
         for (const CellReading& c : reading.cells) {
-            if (c.row == 25)
+            if (CardCell{c.row, c.position} == kCardTypeCell)
                 continue;
-            const std::size_t at = static_cast<std::size_t>((c.row - 1) * kCardPositions + c.position - 1);
+            const std::size_t at = CellIndex(c.row, c.position);
             const bool read = c.level >= kMarkThreshold;
             ++cells;
             flagged += c.uncertain;

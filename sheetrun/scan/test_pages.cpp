@@ -1,5 +1,7 @@
 #include "test_pages.h"
 
+#include "sheetrun/card.h"
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -33,12 +35,12 @@ cv::Mat DrawCard(const CardGeometry& g, double dpi)
         Square(page, m.xMm, m.yMm, m.sizeMm, m.sizeMm, k, 15, cv::FILLED);
     const int line = std::max(1, static_cast<int>(std::lround(0.3 * k)));
     for (const CellBox& c : g.cells) {
-        if (c.row == 25 && c.position == 12)
+        if (CardCell{c.row, c.position} == kCardTypeCell)
             Square(page, c.xMm, c.yMm, c.wMm, c.hMm, k, 15, cv::FILLED);
         else
             Square(page, c.xMm, c.yMm, c.wMm, c.hMm, k, 40, line);
-        // Label clutter of rows: a short dark bar left of position 10.
-        if (c.position == 10)
+        // Label clutter of rows: a short dark bar left of the row's last digit box.
+        if (c.position == kDigitPositions)
             Square(page, c.xMm - 20, c.yMm, 8, 2, k, 60, cv::FILLED);
     }
     return page;

@@ -11,12 +11,12 @@ namespace sheetrun::testing {
 
 class CardBuilder {
 public:
-    CardBuilder() { grid_.Set(25, 12, true); }
+    CardBuilder() { Set(kCardTypeCell, true); }
 
-    // digit 0..9 in a digit row (1..10): position 10 - digit.
+    // digit 0..9 in a digit row (file number or age).
     CardBuilder& Digit(int row, int digit)
     {
-        grid_.Set(row, 10 - digit, true);
+        grid_.Set(row, DigitPosition(digit), true);
         return *this;
     }
     // File number digits from row 1 on; -1 leaves a row empty.
@@ -30,26 +30,24 @@ public:
     CardBuilder& Age(int tens, int units)
     {
         if (tens >= 0)
-            Digit(9, tens);
+            Digit(kAgeTensRow, tens);
         if (units >= 0)
-            Digit(10, units);
+            Digit(kAgeUnitsRow, units);
         return *this;
     }
     CardBuilder& Sex(bool male, bool female)
     {
-        grid_.Set(11, 11, male);
-        grid_.Set(12, 11, female);
+        Set(kMaleCell, male);
+        Set(kFemaleCell, female);
         return *this;
     }
     // answer 1 marks the yes row, -1 the no row, 2 both.
     CardBuilder& Answer(int item, int answer)
     {
-        const int yesRow = 11 + 2 * ((item - 1) / 10);
-        const int position = 11 - ((item - 1) % 10 + 1);
         if (answer == 1 || answer == 2)
-            grid_.Set(yesRow, position, true);
+            Set(AnswerCell(item, true), true);
         if (answer == -1 || answer == 2)
-            grid_.Set(yesRow + 1, position, true);
+            Set(AnswerCell(item, false), true);
         return *this;
     }
     CardBuilder& Unmark(int row, int position)
@@ -67,12 +65,14 @@ public:
         std::array<std::uint8_t, kCardBytes> bytes{};
         for (int r = 1; r <= kCardRows; ++r)
             for (int p = 1; p <= kCardPositions; ++p)
-                bytes[static_cast<std::size_t>((r - 1) * kCardPositions + p - 1)] =
+                bytes[CellIndex(r, p)] =
                     grid_.Marked(r, p) ? marked : blank;
         return bytes;
     }
 
 private:
+    void Set(const CardCell& cell, bool marked) { grid_.Set(cell.first, cell.second, marked); }
+
     MarkGrid grid_;
 };
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <grp.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -196,6 +197,67 @@ TEST(DecodeAnswers, ItemsSitInPairedRowsFromPositionTenDown)
     // no at row 24 position 1.
     EXPECT_TRUE(card.Grid().Marked(11, 10));
     EXPECT_TRUE(card.Grid().Marked(24, 1));
+}
+
+// The layout map against the decoding: a card holding one marked cell of
+// the map decodes to the field the map names for it, and the map holds
+// every cell the decoding reads, each once.
+TEST(CardLayout, EachCellOfTheMapDecodesAsTheFieldItNames)
+{
+    std::map<CardField, int> counts;
+    for (const auto& [row, position] : LayoutCells()) {
+        SCOPED_TRACE(std::to_string(row) + "/" + std::to_string(position));
+        const CellMeaning m = MeaningOf(row, position);
+        ++counts[m.field];
+        MarkGrid grid = CardBuilder().Unmark(kCardTypeCell.first, kCardTypeCell.second).Grid();
+        grid.Set(row, position, true);
+        varenta::RunState state;
+        bool cardError = false;
+        Shown shown;
+        switch (m.field) {
+        case CardField::kAnswerYes:
+        case CardField::kAnswerNo:
+            DecodeAnswers(grid, state, cardError, shown.Show());
+            for (int item = 1; item <= varenta::kItemCount; ++item)
+                EXPECT_EQ(state.Answers[item], item != m.item ? 0 : m.field == CardField::kAnswerYes ? 1 : -1)
+                    << item;
+            break;
+        case CardField::kFileNumber:
+            DecodeHeader(grid, state, cardError, shown.Show());
+            EXPECT_EQ(state.BasePath, m.digit == 0 ? "" : std::to_string(m.digit));
+            EXPECT_EQ(m.place, row);
+            break;
+        case CardField::kAgeTens:
+        case CardField::kAgeUnits:
+            if (m.field == CardField::kAgeTens)
+                grid.Set(kAgeUnitsRow, DigitPosition(0), true);
+            DecodeHeader(grid, state, cardError, shown.Show());
+            EXPECT_EQ(state.Age, m.field == CardField::kAgeTens ? 10 * m.digit : m.digit);
+            break;
+        case CardField::kMale:
+        case CardField::kFemale:
+            grid.Set(kAgeUnitsRow, DigitPosition(5), true);
+            DecodeHeader(grid, state, cardError, shown.Show());
+            EXPECT_EQ(state.Sex, m.field == CardField::kMale ? "MALE" : "FEMALE");
+            break;
+        case CardField::kCardType:
+            EXPECT_EQ(CheckCardType(grid, shown.Show()), CardCheck::kGoOn);
+            break;
+        case CardField::kNone:
+            ADD_FAILURE() << "a cell of the layout without a meaning";
+            break;
+        }
+    }
+    EXPECT_EQ(counts[CardField::kFileNumber], kFileNumberRows * kDigitPositions);
+    EXPECT_EQ(counts[CardField::kAgeTens], kDigitPositions);
+    EXPECT_EQ(counts[CardField::kAgeUnits], kDigitPositions);
+    EXPECT_EQ(counts[CardField::kAnswerYes], varenta::kItemCount);
+    EXPECT_EQ(counts[CardField::kAnswerNo], varenta::kItemCount);
+    EXPECT_EQ(counts[CardField::kMale], 1);
+    EXPECT_EQ(counts[CardField::kFemale], 1);
+    EXPECT_EQ(counts[CardField::kCardType], 1);
+    EXPECT_EQ(MeaningOf(25, 1).field, CardField::kNone);
+    EXPECT_EQ(MeaningOf(13, 11).field, CardField::kNone);
 }
 
 TEST(DecodeAnswers, EveryDoubleMarkedItemIsReportedInOrder)

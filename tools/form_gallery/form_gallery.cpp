@@ -324,17 +324,17 @@ void Sheetrun(ModalDriver& driver, const QString& dir)
     // A card as the reader delivers it: file number 101, age 35, male,
     // answers alternating.
     std::uint8_t buffer[sheetrun::kCardBytes] = {};
-    auto mark = [&](int row, int position) { buffer[(row - 1) * 12 + (position - 1)] = 0xFF; };
-    const int digits[8] = {0, 0, 0, 0, 0, 1, 0, 1};
-    for (int row = 1; row <= 8; ++row)
-        mark(row, 10 - digits[row - 1]);
-    mark(9, 10 - 3);
-    mark(10, 10 - 5);
-    mark(11, 11);
-    for (int pair = 0; pair < 7; ++pair)
-        for (int k = 1; k <= 10; ++k)
-            mark(11 + 2 * pair + ((k + pair) % 2), 11 - k);
-    mark(25, 12);
+    auto mark = [&](const sheetrun::CardCell& cell) { buffer[sheetrun::CellIndex(cell.first, cell.second)] = 0xFF; };
+    const int digits[sheetrun::kFileNumberRows] = {0, 0, 0, 0, 0, 1, 0, 1};
+    for (int row = 1; row <= sheetrun::kFileNumberRows; ++row)
+        mark({row, sheetrun::DigitPosition(digits[row - 1])});
+    mark({sheetrun::kAgeTensRow, sheetrun::DigitPosition(3)});
+    mark({sheetrun::kAgeUnitsRow, sheetrun::DigitPosition(5)});
+    mark(sheetrun::kMaleCell);
+    for (int pair = 0; pair < sheetrun::kAnswerRowPairs; ++pair)
+        for (int k = 1; k <= sheetrun::kItemsPerRowPair; ++k)
+            mark(sheetrun::AnswerCell(sheetrun::kItemsPerRowPair * pair + k, (k + pair) % 2 == 0));
+    mark(sheetrun::kCardTypeCell);
     form.ListBox1->clear();
     for (const std::string& line :
          sheetrun::CardImageLines(sheetrun::MarkGrid::FromBuffer(buffer), 1))

@@ -56,7 +56,7 @@ cv::Mat Draw(const sheetrun::testing::CardBuilder& card, const PageCase& c, std:
 {
     cv::Mat page = tp::DrawCard(Geometry(), c.dpi);
     for (const CellBox& box : Geometry().cells)
-        if (!(box.row == 25 && box.position == 12) && card.Grid().Marked(box.row, box.position))
+        if (CardCell{box.row, box.position} != kCardTypeCell && card.Grid().Marked(box.row, box.position))
             tp::Mark(page, Geometry(), c.dpi, box.row, box.position, c.darkness, c.stroke, random);
     if (c.page)
         c.page(page, c.dpi, random);
@@ -182,7 +182,7 @@ TEST(PageReader, UncertainCellsCarryLowConfidence)
 TEST(CardGeometryFile, HoldsEveryCellTheDecodingReadsAndIsChecked)
 {
     const CardGeometry& g = Geometry();
-    EXPECT_EQ(g.cells.size(), ReadCells().size());
+    EXPECT_EQ(g.cells.size(), LayoutCells().size());
     EXPECT_GT(g.corners[0].sizeMm, g.corners[1].sizeMm);
 
     testsupport::WorkDir dir;

@@ -46,7 +46,7 @@ TEST(ReviewWindow, UncertainCellsAreDecidedBeforeTheCardIsWritten)
     std::mt19937 random(1);
     cv::Mat page = tp::DrawCard(g, 200);
     for (const auto& box : g.cells)
-        if (!(box.row == 25 && box.position == 12) && card.Grid().Marked(box.row, box.position))
+        if (sheetrun::CardCell{box.row, box.position} != sheetrun::kCardTypeCell && card.Grid().Marked(box.row, box.position))
             tp::Mark(page, g, 200, box.row, box.position, 0.8, tp::Stroke::kFilled, random);
     tp::Mark(page, g, 200, 11, 3, 0.25, tp::Stroke::kSmall, random);
     tp::Erasure(page, g, 200, 12, 10, 0.2, random);
@@ -131,7 +131,7 @@ void ReviewACardWithoutItsAge(bool confirm)
     std::mt19937 random(2);
     cv::Mat page = tp::DrawCard(g, 200);
     for (const auto& box : g.cells)
-        if (!(box.row == 25 && box.position == 12) && card.Grid().Marked(box.row, box.position))
+        if (sheetrun::CardCell{box.row, box.position} != sheetrun::kCardTypeCell && card.Grid().Marked(box.row, box.position))
             tp::Mark(page, g, 200, box.row, box.position, 0.8, tp::Stroke::kFilled, random);
     QDir().mkdir(QString::fromStdString(dir / "scans"));
     ASSERT_TRUE(cv::imwrite(dir / "scans/card.png", tp::Scan(page, 200, {}, random)));

@@ -65,5 +65,45 @@ TEST(SaneSource, AScannerThatCannotBeOpenedEndsTheRunBeforeAnyPage)
     EXPECT_EQ(run.Status(RunEnd::kReaderNotReady), 2);
 }
 
+TEST(SaneSource, AsksForTheScanResolutionOrTheNearestOfferedAboveIt)
+{
+    const SANE_Word list300[] = {4, 75, 150, 300, 600};
+    const SANE_Word list200[] = {3, 100, 200, 400};
+    const SANE_Word listLow[] = {2, 75, 100};
+    const SANE_Range fixedAll{SANE_FIX(1), SANE_FIX(1200), SANE_FIX(1)};
+    const SANE_Range low{50, 150, 1};
+    const SANE_Range high{300, 1200, 0};
+    const SANE_Range steps{50, 1000, 100};
+    const struct {
+        const char* name;
+        SANE_Value_Type type;
+        SANE_Constraint_Type constraint;
+        const SANE_Word* list;
+        const SANE_Range* range;
+        SANE_Word wanted;
+    } cases[] = {
+        {"no constraint", SANE_TYPE_INT, SANE_CONSTRAINT_NONE, nullptr, nullptr, 200},
+        {"a list holding it", SANE_TYPE_INT, SANE_CONSTRAINT_WORD_LIST, list200, nullptr, 200},
+        {"a list without it: the next above", SANE_TYPE_INT, SANE_CONSTRAINT_WORD_LIST, list300, nullptr, 300},
+        {"a list all below: its highest", SANE_TYPE_INT, SANE_CONSTRAINT_WORD_LIST, listLow, nullptr, 100},
+        {"a fixed-point range holding it", SANE_TYPE_FIXED, SANE_CONSTRAINT_RANGE, nullptr, &fixedAll, SANE_FIX(200)},
+        {"a range below it: its top", SANE_TYPE_INT, SANE_CONSTRAINT_RANGE, nullptr, &low, 150},
+        {"a range above it: its bottom", SANE_TYPE_INT, SANE_CONSTRAINT_RANGE, nullptr, &high, 300},
+        {"a range in steps missing it: the next step", SANE_TYPE_INT, SANE_CONSTRAINT_RANGE, nullptr, &steps, 250},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SANE_Option_Descriptor option{};
+        option.type = c.type;
+        option.size = sizeof(SANE_Word);
+        option.constraint_type = c.constraint;
+        if (c.list)
+            option.constraint.word_list = c.list;
+        if (c.range)
+            option.constraint.range = c.range;
+        EXPECT_EQ(ScanResolutionFor(option), c.wanted);
+    }
+}
+
 }  // namespace
 }  // namespace sheetrun::scan

@@ -51,7 +51,7 @@ cv::Mat Scan(const CardGeometry& g, const Subject& s, double dpi, tp::Scanning h
     std::mt19937 random(11);
     cv::Mat page = tp::DrawCard(g, dpi);
     for (const CellBox& box : g.cells)
-        if (!(box.row == 25 && box.position == 12) && s.card.Grid().Marked(box.row, box.position))
+        if (CardCell{box.row, box.position} != kCardTypeCell && s.card.Grid().Marked(box.row, box.position))
             tp::Mark(page, g, dpi, box.row, box.position, 0.75, tp::Stroke::kFilled, random);
     if (extra)
         extra(page);

@@ -63,7 +63,7 @@ void WritePage(const CardGeometry& g, const sheetrun::testing::CardBuilder& card
     std::mt19937 random(3);
     cv::Mat page = tp::DrawCard(g, 200);
     for (const CellBox& box : g.cells)
-        if (!(box.row == 25 && box.position == 12) && card.Grid().Marked(box.row, box.position))
+        if (CardCell{box.row, box.position} != kCardTypeCell && card.Grid().Marked(box.row, box.position))
             tp::Mark(page, g, 200, box.row, box.position, 0.8, tp::Stroke::kFilled, random);
     ASSERT_TRUE(cv::imwrite(path, tp::Scan(page, 200, {}, random)));
 }
