@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,12 +60,26 @@ TEST_F(TextFile, FailedAtomicWriteKeepsTheOldFile)
 
 TEST_F(TextFile, WriteToAFullDiskIsReported)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP();
-    common::OutputFile out;
-    out.Open("/dev/full");
-    out.WriteLine("x");
-    EXPECT_THROW(out.Close(), common::IoError);
+    // A file that may not grow past 4 KiB stands for a full disk (the write
+    // fails with EFBIG once SIGXFSZ is ignored).
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try {
+        common::OutputFile out;
+        out.Open(dir + "/full.txt");
+        out.Write(std::string(100000, 'x'));
+        out.Close();
+    } catch (const common::IoError&) {
+        failed = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(failed);
 }
 
 TEST_F(TextFile, OutputFileWritesCrLfLinesAndReportsAMissingDirectory)
@@ -111,9 +128,11 @@ TEST_F(TextFile, AnExistingFileOpenedForASubjectsDataLosesTheOthersBits)
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.after);
     }
+    // A device is no file to write a subject's data to: refused, its mode
+    // untouched.
     struct stat device {};
     ASSERT_EQ(::stat("/dev/null", &device), 0);
-    common::CreateEmptyFile("/dev/null");
+    EXPECT_THROW(common::CreateEmptyFile("/dev/null"), common::IoError);
     struct stat after {};
     ASSERT_EQ(::stat("/dev/null", &after), 0);
     EXPECT_EQ(after.st_mode, device.st_mode);
@@ -125,6 +144,58 @@ TEST_F(TextFile, PathParts)
     EXPECT_EQ(common::DirectoryOf("/c.txt"), "/");
     EXPECT_EQ(common::DirectoryOf("c.txt"), "");
     EXPECT_EQ(common::FileNameOf("/a/b/c.txt"), "c.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// A name that someone else placed in the working directory: a FIFO is
+// refused at once (no wait for a reader), a link is neither followed nor
+// its target emptied, and a hand-off-like file is not replaced through a
+// link.
+TEST_F(TextFile, WorkFilesRefuseFifosAndLinksWithoutWaiting)
+{
+    const std::string target = dir + "/target";
+    common::WriteFileAtomically(target, "kept\r\n");
+    const std::string link = dir + "/link";
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {"empty a fifo", [&] { common::CreateEmptyFile(fifo); }, fifo, EINVAL},
+        {"empty a link", [&] { common::CreateEmptyFile(link); }, link, ELOOP},
+        {"open a fifo", [&] { common::OutputFile out; out.Open(fifo); }, fifo, EINVAL},
+        {"open a link", [&] { common::OutputFile out; out.Open(link); }, link, ELOOP},
+        {"read a fifo", [&] { common::ReadFile(fifo); }, fifo, EINVAL},
+        {"replace a link that is refused",
+         [&] {
+             common::WriteFileAtomically(link, "new\r\n", common::NewFileAccess::kOwnerOnly,
+                                         common::LinkRule::kRefuse);
+         },
+         link, ELOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.act();
+            ADD_FAILURE() << "not refused";
+        } catch (const common::IoError& failure) {
+            EXPECT_EQ(failure.path(), c.path);
+            EXPECT_EQ(failure.error(), c.error);
+        }
+        EXPECT_EQ(common::ReadFile(target), "kept\r\n");
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    // A link that a replacement follows (a subject's file) still works.
+    common::WriteFileAtomically(link, "new\r\n");
+    EXPECT_EQ(common::ReadFile(target), "new\r\n");
 }
 
 }  // namespace
