@@ -98,6 +98,8 @@ public:
 // cells nobody decided, a number that holds another subject's files), a
 // name file ignored, or that met a card of an interrupted earlier run ends
 // with 1; the other statuses tell how the run stopped and stay as they are.
+// A card whose varenta found the print service silent (status 3, report and
+// PDF made) is no failed card and leaves the status as it is.
 int ExitStatus(RunEnd end, int failedReports = 0);
 
 class ReadingRun {
