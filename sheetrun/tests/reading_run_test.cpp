@@ -233,20 +233,44 @@ TEST_F(ReadingRunTest, UnwritableDataDirectoryStopsTheRunWithTheFileMessage)
     EXPECT_TRUE(LastCommandsWere({"MD0", "HU0"}));
 }
 
-// Names placed in the working or the data directory: a hand-off file that
-// is a link is refused and nothing is written through it; a huge name file
-// gives only its first line (read as far as that line needs).
-TEST_F(ReadingRunTest, PlacedLinksAndHugeFilesAreNeitherFollowedNorReadWhole)
+// Names placed in the working or the data directory: a link or a FIFO
+// where the run writes (hand-off file, card journal, the card's files) is
+// refused at once with the file message naming it, nothing is written
+// through a link and no varenta is started; a huge name file gives only its
+// first line.
+TEST_F(ReadingRunTest, PlacedLinksFifosAndHugeFilesAreNeitherFollowedNorReadWhole)
 {
     const std::string outside = dir / "outside";
-    common::WriteFileAtomically(outside, "kept\r\n");
-    ASSERT_EQ(::symlink(outside.c_str(), ui.handOffPath.c_str()), 0);
-    EXPECT_EQ(RunDeck(DeckCard(Good({7}, 30, true))), RunEnd::kFileFailed);
-    EXPECT_THAT(ui.events.back(), ::testing::HasSubstr("CARD.$$$）"));
-    EXPECT_EQ(common::ReadFile(outside), "kept\r\n");
-    EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), "varenta"), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        bool link;  // else a FIFO
+    };
+    const Case cases[] = {
+        {"hand-off file is a link", ui.handOffPath, true},
+        {"hand-off file is a FIFO", ui.handOffPath, false},
+        {"card journal is a link", dir / "CARD.JNL", true},
+        {"answer file is a FIFO", dir / "7.VRT", false},
+        {"remarks file is a FIFO", dir / "7.REM", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.events.clear();
+        common::WriteFileAtomically(outside, "kept\r\n");
+        if (c.link)
+            ASSERT_EQ(::symlink(outside.c_str(), c.path.c_str()), 0);
+        else
+            ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0);
+        EXPECT_EQ(RunDeck(DeckCard(Good({7}, 30, true))), RunEnd::kFileFailed);
+        ASSERT_FALSE(ui.events.empty());
+        EXPECT_THAT(ui.events.back(), ::testing::HasSubstr(common::FileNameOf(c.path) + "）"));
+        EXPECT_EQ(common::ReadFile(outside), "kept\r\n");
+        EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), "varenta"), 0);
+        std::filesystem::remove(c.path);
+        for (const char* file : {"7.VRT", "7.REM", "CARD.JNL"})
+            std::filesystem::remove(dir / file);
+    }
 
-    common::RemoveFile(ui.handOffPath);
     ui.events.clear();
     {
         const std::string name = dir / "8.TXT";
