@@ -1,5 +1,6 @@
 #include "common/atomic_file.h"
 #include "common/errors.h"
+#include "common/testing/full_disk.h"
 #include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 
@@ -7,8 +8,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,26 +59,15 @@ TEST_F(TextFile, FailedAtomicWriteKeepsTheOldFile)
 
 TEST_F(TextFile, WriteToAFullDiskIsReported)
 {
-    // A file that may not grow past 4 KiB stands for a full disk (the write
-    // fails with EFBIG once SIGXFSZ is ignored).
-    struct rlimit before {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = before;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool failed = false;
-    try {
-        common::OutputFile out;
-        out.Open(dir + "/full.txt");
-        out.Write(std::string(100000, 'x'));
-        out.Close();
-    } catch (const common::IoError&) {
-        failed = true;
-    }
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_TRUE(failed);
+    testsupport::FullDisk full(4096);
+    common::OutputFile out;
+    out.Open(dir + "/full.txt");
+    EXPECT_THROW(
+        {
+            out.Write(std::string(100000, 'x'));
+            out.Close();
+        },
+        common::IoError);
 }
 
 TEST_F(TextFile, OutputFileWritesCrLfLinesAndReportsAMissingDirectory)
