@@ -65,6 +65,17 @@ std::string followLinks(const std::string& path)
     throw IoError(IoOperation::kCreate, path, ELOOP);
 }
 
+// The path itself when no symbolic link stands under it (LinkRule::kRefuse):
+// a link is refused, and since the new file is renamed over the name, a
+// link put there afterwards is replaced, never written through.
+std::string refuseLink(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        throw IoError(IoOperation::kCreate, path, ELOOP);
+    return path;
+}
+
 // FNV-1a: a short, stable tag of the target's file name.
 std::string nameTag(const std::string& fileName)
 {
@@ -188,14 +199,14 @@ std::string HiddenPrefix(const std::string& target)
     return ".vt-" + nameTag(FileNameOf(target)) + "-";
 }
 
-StagedFile::StagedFile(std::string path, NewFileAccess access)
-    : StagedFile(std::move(path), access, Staging::kAsConfigured)
+StagedFile::StagedFile(std::string path, NewFileAccess access, LinkRule links)
+    : StagedFile(std::move(path), access, Staging::kAsConfigured, links)
 {
 }
 
 StagedFile StagedFile::ForWriterByName(std::string path, NewFileAccess access)
 {
-    return StagedFile(std::move(path), access, Staging::kNamed);
+    return StagedFile(std::move(path), access, Staging::kNamed, LinkRule::kFollow);
 }
 
 void StagedFile::SetHidden(std::string name)
@@ -212,8 +223,8 @@ void StagedFile::ClearHidden() noexcept
     hidden_.clear();
 }
 
-StagedFile::StagedFile(std::string path, NewFileAccess access, Staging staging)
-    : path_(std::move(path)), target_(followLinks(path_))
+StagedFile::StagedFile(std::string path, NewFileAccess access, Staging staging, LinkRule links)
+    : path_(std::move(path)), target_(links == LinkRule::kRefuse ? refuseLink(path_) : followLinks(path_))
 {
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0) {
@@ -352,9 +363,10 @@ void StagedFile::Commit()
     ClearHidden();
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes, NewFileAccess access)
+void WriteFileAtomically(const std::string& path, std::string_view bytes, NewFileAccess access,
+                         LinkRule links)
 {
-    StagedFile file(path, access);
+    StagedFile file(path, access, links);
     file.Write(bytes);
     file.Commit();
 }

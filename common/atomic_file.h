@@ -5,7 +5,10 @@
 //
 // How a file is replaced:
 // - The path is followed through symbolic links; the file at the end of
-//   the chain is replaced and the links stay links.
+//   the chain is replaced and the links stay links. With LinkRule::kRefuse
+//   (a file in a place where others may put names, such as the hand-off
+//   file) a link under the name is refused with IoError(kCreate, path,
+//   ELOOP) instead, and one put there meanwhile is replaced, not followed.
 // - An existing target that the user may not write, or that has no write
 //   permission bit at all (a file marked read-only, which stays read-only
 //   even for root), is refused with IoError(IoOperation::kCreate, path, EACCES); so is
@@ -28,6 +31,8 @@
 //   the old file's bits for others, so it is never left readable by others
 //   (a shared data directory, a planted link to a world-readable file).
 // - Every IoError names the path the caller gave, never a hidden file.
+#include "common/bounded_read.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +53,8 @@ enum class NewFileAccess {
 class StagedFile {
 public:
     StagedFile() = default;
-    explicit StagedFile(std::string path, NewFileAccess access = NewFileAccess::kOwnerOnly);
+    explicit StagedFile(std::string path, NewFileAccess access = NewFileAccess::kOwnerOnly,
+                        LinkRule links = LinkRule::kFollow);
 
     // For a writer that can only write a file by name (a library that opens
     // it itself): the new file gets its hidden name at once (StagingPath),
@@ -80,7 +86,7 @@ public:
 
 private:
     enum class Staging { kAsConfigured, kNamed };
-    StagedFile(std::string path, NewFileAccess access, Staging staging);
+    StagedFile(std::string path, NewFileAccess access, Staging staging, LinkRule links);
     void SetHidden(std::string name);
     void ClearHidden() noexcept;
 
@@ -97,7 +103,8 @@ private:
 
 // Creates or replaces path with exactly these bytes, atomically.
 void WriteFileAtomically(const std::string& path, std::string_view bytes,
-                         NewFileAccess access = NewFileAccess::kOwnerOnly);
+                         NewFileAccess access = NewFileAccess::kOwnerOnly,
+                         LinkRule links = LinkRule::kFollow);
 
 struct FileContent {
     std::string path;

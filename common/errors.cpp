@@ -86,7 +86,7 @@ std::string ErrorReason(int error)
     case ENOTDIR:
         return "パスの途中にフォルダーでないものがあります";
     case ELOOP:
-        return "シンボリックリンクが多すぎるか、循環しています";
+        return "シンボリックリンクは使えません（または循環しています）";
     case EINVAL:
         return "通常のファイルではないか、この操作はできません";
     case EIO:

@@ -1,5 +1,6 @@
 #include "text_file.h"
 
+#include "bounded_read.h"
 #include "errors.h"
 #include "write_all.h"
 
@@ -21,9 +22,7 @@ bool FileExists(const std::string& path)
 
 std::string ReadFile(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw IoError(IoOperation::kOpen, path, errno);
+    const int fd = OpenRegularFile(path, LinkRule::kFollow);
     std::string content;
     char chunk[65536];
     for (;;) {
@@ -77,6 +76,28 @@ std::string FirstLine(std::string_view text)
 }
 
 namespace {
+// Opens path for writing from its start, without waiting on a FIFO or a
+// device and without following a symbolic link (the work files lie where
+// others may place names); only a regular file is written.
+int openForWriting(const std::string& path, mode_t mode)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0)
+        throw IoError(IoOperation::kCreate, path, errno == ENXIO ? EINVAL : errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw IoError(IoOperation::kCreate, path, EINVAL);
+    }
+    // Truncated only once it is known to be a regular file.
+    if (::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw IoError(IoOperation::kCreate, path, error);
+    }
+    return fd;
+}
+
 mode_t creationMode(NewFileAccess access)
 {
     return access == NewFileAccess::kOwnerOnly ? 0600 : 0666;
@@ -101,9 +122,7 @@ void keepPrivate(int fd, const std::string& path, NewFileAccess access)
 
 void CreateEmptyFile(const std::string& path, NewFileAccess access)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, creationMode(access));
-    if (fd < 0)
-        throw IoError(IoOperation::kCreate, path, errno);
+    const int fd = openForWriting(path, creationMode(access));
     keepPrivate(fd, path, access);
     if (::close(fd) != 0)
         throw IoError(IoOperation::kClose, path, errno);
@@ -166,9 +185,7 @@ void OutputFile::Open(const std::string& path, NewFileAccess access)
 {
     if (open_)
         Close();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, creationMode(access));
-    if (fd < 0)
-        throw IoError(IoOperation::kCreate, path, errno);
+    const int fd = openForWriting(path, creationMode(access));
     keepPrivate(fd, path, access);
     fd_ = fd;
     path_ = path;

@@ -16,7 +16,10 @@ inline constexpr std::string_view kCrLf = "\r\n";
 
 bool FileExists(const std::string& path);
 
-// The whole file as bytes.
+// The whole file as bytes. Only a regular file is read (bounded_read.h:
+// a FIFO or a device is refused without waiting); a symbolic link is
+// followed. For files that others may place or that have a size their
+// format fixes, see bounded_read.h.
 std::string ReadFile(const std::string& path);
 
 // Where the line that starts at `from` ends: the offset of its CR LF, LF or
@@ -34,6 +37,9 @@ std::string FirstLine(std::string_view text);
 
 // Creates path empty (or truncates it; an existing file keeps its mode,
 // less the bits for others with kOwnerOnly). OutputFile::Open likewise.
+// Neither waits on a FIFO or follows a symbolic link: anything but a
+// regular file under the name is refused (IoError kCreate, ELOOP for a
+// link, EINVAL otherwise) and left as it is.
 void CreateEmptyFile(const std::string& path,
                      NewFileAccess access = NewFileAccess::kOwnerOnly);
 

@@ -261,11 +261,14 @@ ExistingSubject CompareWithExisting(const varenta::RunState& state)
         std::vector<int> card;
         for (int item = 1; item <= varenta::kItemCount; ++item)
             card.push_back(state.Answers[item]);
-        if (common::ReadFile(answerPath) != varenta::FormatAnswerFile(state.Sex, card))
+        if (varenta::ReadAnswerFileBytes(answerPath) != varenta::FormatAnswerFile(state.Sex, card))
             return ExistingSubject::kOther;
-        if (remarks && varenta::ParseRemarks(common::ReadFile(remarksPath))[varenta::kAgeLine - 1] != std::to_string(state.Age))
+        if (remarks && varenta::ReadRemarksLines(remarksPath)[varenta::kAgeLine - 1] != std::to_string(state.Age))
             return ExistingSubject::kOther;
     } catch (const common::IoError&) {
+        return ExistingSubject::kOther;
+    } catch (const common::InputError&) {
+        // An answer file larger than its format: not this card's.
         return ExistingSubject::kOther;
     }
     return ExistingSubject::kSame;

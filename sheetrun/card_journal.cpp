@@ -1,5 +1,8 @@
 #include "card_journal.h"
 
+#include "common/bounded_read.h"
+#include "varenta/core/subject_files.h"
+
 #include "common/atomic_file.h"
 #include "common/errors.h"
 #include "common/ini_file.h"
@@ -35,7 +38,12 @@ std::optional<JournalEntry> CardJournal::Unfinished() const
     JournalEntry entry;
     std::vector<std::string> lines;
     try {
-        lines = common::SplitLines(common::ReadFile(path_));
+        // Its five lines, each no longer than a path: a link under the name
+        // or anything but a regular file is an unreadable journal.
+        common::BoundedReader reader(path_, common::LinkRule::kRefuse);
+        std::string line;
+        while (lines.size() < 5 && reader.NextLine(line, varenta::kHandOffLineMaxBytes))
+            lines.push_back(line);
     } catch (const common::IoError&) {
         return entry;
     }
@@ -61,7 +69,8 @@ void CardJournal::Record(const JournalEntry& entry)
     common::WriteFileAtomically(
         path_, common::JoinCrLfLines({kStepWords[static_cast<std::size_t>(entry.step)], std::to_string(entry.card),
                                       sjis::FromUtf8(entry.basePath), messages::Lenient(entry.origin),
-                                      std::to_string(entry.status)}));
+                                      std::to_string(entry.status)}),
+        common::NewFileAccess::kOwnerOnly, common::LinkRule::kRefuse);
 }
 
 void CardJournal::Remove() noexcept

@@ -50,6 +50,19 @@ std::string VarentaNotStarted(const std::string& card)
     return sjis::FromUtf8(card + "：varenta を起動できませんでした。報告書は作成されていません。");
 }
 
+std::string VarentaTimedOut(const std::string& card, int seconds)
+{
+    return sjis::FromUtf8(card + "：varenta が " + std::to_string(seconds) +
+                          " 秒たっても終わらないため終了させました。報告書は作成されていません。");
+}
+
+std::string PrintQueueSkipped(const std::string& card)
+{
+    return sjis::FromUtf8("印刷サービスが応答しないため、" + card +
+                          "から後のカードは印刷ジョブを送っていません。報告書の PDF は"
+                          "各被験者のファイルと同じフォルダーにあります。");
+}
+
 std::string FailedCards(const std::vector<std::string>& cards)
 {
     std::string list;

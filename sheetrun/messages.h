@@ -28,6 +28,11 @@ const std::string& Prompt();               // マークカードをセットし�
 // A card whose report failed; card is "2枚目（102）" (UTF-8).
 std::string ReportFailed(const std::string& card, int exitStatus);
 std::string VarentaNotStarted(const std::string& card);
+// A varenta of an unattended run that was ended after `seconds`.
+std::string VarentaTimedOut(const std::string& card, int seconds);
+// The print service did not answer for card (UTF-8): from it on no print
+// job was sent; the PDFs lie beside the subjects' files.
+std::string PrintQueueSkipped(const std::string& card);
 // The cards of the run left without a report, shown when the run ends.
 std::string FailedCards(const std::vector<std::string>& cards);
 

@@ -47,7 +47,7 @@ std::string VarentaProgram(const std::string& directory)
     return "varenta";
 }
 
-int RunAndWait(const std::string& program, const std::function<void(int)>& pump)
+int RunAndWait(const std::string& program, const std::function<void(int)>& pump, long long limitMs)
 {
     // The child reports a failed exec through this pipe; a successful exec
     // closes it (close-on-exec) and the parent reads end of file.
@@ -92,6 +92,9 @@ int RunAndWait(const std::string& program, const std::function<void(int)>& pump)
     const bool started = got == 0;
     int status = 0;
     bool ended = false;
+    const long long start = MonotonicMs();
+    long long terminatedAt = -1;
+    bool killed = false;
     for (;;) {
         const pid_t done = ::waitpid(child, &status, WNOHANG);
         if (done == child) {
@@ -100,10 +103,20 @@ int RunAndWait(const std::string& program, const std::function<void(int)>& pump)
         }
         if (done < 0 && errno != EINTR)
             break;  // not our child any more: nothing to wait for
+        const long long now = MonotonicMs();
+        if (started && limitMs > 0 && terminatedAt < 0 && now - start >= limitMs) {
+            ::kill(child, SIGTERM);
+            terminatedAt = now;
+        } else if (terminatedAt >= 0 && !killed && now - terminatedAt >= kTerminateGraceMs) {
+            ::kill(child, SIGKILL);
+            killed = true;
+        }
         pump(kCheckIntervalMs);
     }
     if (!started)
         return kNotStarted;
+    if (terminatedAt >= 0)
+        return kTimedOut;
     if (!ended)
         return 1;  // its end could not be observed: not a success
     if (WIFEXITED(status))

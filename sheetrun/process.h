@@ -18,8 +18,14 @@ void Delay(int ms, const std::function<void(int)>& pump);
 // looked up on the PATH.
 std::string VarentaProgram(const std::string& directory);
 
-// What RunAndWait returns when the program could not be started.
+// What RunAndWait returns when the program could not be started, and when
+// it was ended for running past its time limit.
 inline constexpr int kNotStarted = -1;
+inline constexpr int kTimedOut = -2;
+
+// How long a program that was sent SIGTERM for running past its limit may
+// take to end before SIGKILL follows.
+inline constexpr int kTerminateGraceMs = 3000;
 
 // Starts program with no arguments, in the current directory and with the
 // current environment, and waits for it to end, calling pump(10) between
@@ -27,6 +33,9 @@ inline constexpr int kNotStarted = -1;
 // number when a signal ended it), or kNotStarted. The descriptor that
 // varenta::kWorkLockVariable names (the working directory's lock) stays
 // open in the program, so that it shares the lock.
-int RunAndWait(const std::string& program, const std::function<void(int)>& pump);
+// With limitMs > 0 a program still running after limitMs milliseconds is
+// sent SIGTERM, then SIGKILL after kTerminateGraceMs, and kTimedOut is
+// returned once it has ended; 0 waits as long as it runs.
+int RunAndWait(const std::string& program, const std::function<void(int)>& pump, long long limitMs = 0);
 
 }  // namespace sheetrun

@@ -7,6 +7,7 @@
 #include "review_log.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
+#include "varenta/core/exit_status.h"
 #include "varenta/core/messages.h"
 #include "common/ini_file.h"
 #include "varenta/core/subject_files.h"
@@ -26,11 +27,11 @@ bool SubjectFilesWhole(const std::string& basePath)
     try {
         const std::string answerPath = varenta::AnswerPath(basePath);
         const varenta::AnswerFileContent answers =
-            varenta::ParseAnswerFile(common::ReadFile(answerPath), answerPath);
+            varenta::ParseAnswerFile(varenta::ReadAnswerFileBytes(answerPath), answerPath);
         if (answers.answers.size() != static_cast<std::size_t>(varenta::kItemCount) ||
             (answers.sex != "MALE" && answers.sex != "FEMALE"))
             return false;
-        const auto remarks = varenta::ParseRemarks(common::ReadFile(varenta::RemarksPath(basePath)));
+        const auto remarks = varenta::ReadRemarksLines(varenta::RemarksPath(basePath));
         return common::ParseWholeNumber(remarks[varenta::kAgeLine - 1]).has_value();
     } catch (const std::exception&) {
         return false;
@@ -103,6 +104,10 @@ RunEnd ReadingRun::Run()
         ::setenv(lockVariable.c_str(), std::to_string(lock.Descriptor()).c_str(), 1);
     else
         ::unsetenv(lockVariable.c_str());
+    printQueueSkippedFrom_.clear();
+    const char* skipBefore = std::getenv(varenta::kSkipPrintQueueVariable);
+    const std::optional<std::string> skipPrevious =
+        skipBefore ? std::optional<std::string>(skipBefore) : std::nullopt;
     finishInterrupted();
     const RunEnd end = readCards();
     journal_.Remove();
@@ -110,6 +115,12 @@ RunEnd ReadingRun::Run()
         ::setenv(lockVariable.c_str(), previous->c_str(), 1);
     else
         ::unsetenv(lockVariable.c_str());
+    if (skipPrevious)
+        ::setenv(varenta::kSkipPrintQueueVariable, skipPrevious->c_str(), 1);
+    else
+        ::unsetenv(varenta::kSkipPrintQueueVariable);
+    if (!printQueueSkippedFrom_.empty())
+        ui_.ListCardFailure(messages::PrintQueueSkipped(printQueueSkippedFrom_));
     if (end == RunEnd::kStackEnded && source_.PagesStandAlone()) {
         const int pages = cardCount_ - 1;
         const int setAside = NotWritten() - refused_;
@@ -265,13 +276,34 @@ void ReadingRun::runVarenta()
         // The card is done; the next run only makes its report once more.
         ui_.ListCardFailure(varenta::messages::WithReason(messages::CannotWriteFile(), failure));
     }
-    if (status == 0)
-        return;
     const std::string card = std::to_string(cardCount_) + "枚目（" +
                              common::FileNameOf(state_.BasePath) + "）";
+    if (status == 0 || printServiceSilent(status, card))
+        return;
     failedCards_.push_back(card);
-    ui_.ListCardFailure(status == kNotStarted ? messages::VarentaNotStarted(card)
-                                              : messages::ReportFailed(card, status));
+    ui_.ListCardFailure(failureMessage(card, status));
+}
+
+std::string ReadingRun::failureMessage(const std::string& card, int status) const
+{
+    if (status == kNotStarted)
+        return messages::VarentaNotStarted(card);
+    if (status == kTimedOut)
+        return messages::VarentaTimedOut(card, settings_.varentatimeout);
+    return messages::ReportFailed(card, status);
+}
+
+bool ReadingRun::printServiceSilent(int status, const std::string& card)
+{
+    if (status != static_cast<int>(varenta::ExitStatus::kPrintServiceSilent))
+        return false;
+    // The report and its PDF are made; only the print job is missing. The
+    // later cards skip the queue instead of each waiting for it again.
+    if (printQueueSkippedFrom_.empty()) {
+        printQueueSkippedFrom_ = card;
+        ::setenv(varenta::kSkipPrintQueueVariable, "1", 1);
+    }
+    return true;
 }
 
 bool ReadingRun::WriteCard(RunEnd& end)
@@ -358,14 +390,13 @@ void ReadingRun::finishInterrupted()
     } catch (const std::exception&) {
         // Removed at the run's end anyway.
     }
-    if (status == 0) {
+    if (status == 0 || printServiceSilent(status, label)) {
         ++noted_;
         ui_.ListCardFailure(messages::InterruptedCardFinished(label));
         return;
     }
     failedCards_.push_back(label);
-    ui_.ListCardFailure(status == kNotStarted ? messages::VarentaNotStarted(label)
-                                              : messages::ReportFailed(label, status));
+    ui_.ListCardFailure(failureMessage(label, status));
 }
 
 }  // namespace sheetrun

@@ -41,6 +41,14 @@
 // - A card whose number holds another subject's answer or remarks file is
 //   not written unless the examiner says so; the same subject read again
 //   (answer file, sex and age identical) is written over.
+// - In an unattended run a varenta that has not ended after [Reader]
+//   varentatimeout seconds is ended (SIGTERM, then SIGKILL); its card is
+//   listed as failed with that reason and the run goes on.
+// - A varenta that made the report and its PDF but found the print service
+//   silent (varenta::ExitStatus::kPrintServiceSilent) leaves no failed
+//   card; every later varenta of the run gets VARENTA_SKIP_PRINT_QUEUE=1,
+//   and the run's end lists one notice naming the card from which no
+//   print job was sent.
 // - Each card's steps go to the card journal (card_journal.h); a card an
 //   earlier run left unfinished is dealt with before the first card.
 #include "card.h"
@@ -95,6 +103,8 @@ public:
 // rejects, a number that holds another subject's files), a name file
 // ignored, or that met a card of an interrupted earlier run ends with 1;
 // the other statuses tell how the run stopped and stay as they are.
+// A card whose varenta found the print service silent (status 3, report and
+// PDF made) is no failed card and leaves the status as it is.
 int ExitStatus(RunEnd end, int failedReports = 0);
 
 class ReadingRun {
@@ -148,6 +158,11 @@ private:
     // rejects is corrected by the examiner or set aside (false).
     bool DecodeScanned(SourcedCard& card);
     bool WriteCard(RunEnd& end);
+    // The card's message for a varenta that failed with status.
+    std::string failureMessage(const std::string& card, int status) const;
+    // true for a varenta that made the report and its PDF but found the
+    // print service silent: from then on every varenta skips the queue.
+    bool printServiceSilent(int status, const std::string& card);
 
     varenta::RunState& state_;
     const ReaderSettings& settings_;
@@ -166,6 +181,7 @@ private:
     std::function<void(JournalStep)> journalObserver_;
     std::string origin_;  // the page of the card in hand (UTF-8)
     int noted_ = 0;
+    std::string printQueueSkippedFrom_;  // the first card whose print service was silent (UTF-8)
 };
 
 }  // namespace sheetrun

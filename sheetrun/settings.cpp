@@ -29,6 +29,9 @@ bool ReadSheetrunSettings(varenta::RunState& state, ReaderSettings& reader,
     reader.readertype = ini.ReadString("Reader", "readertype", defaults.readertype);
     reader.port = ini.ReadString("Reader", "port", defaults.port);
     reader.baudrate = ini.ReadInteger("Reader", "baudrate", defaults.baudrate);
+    reader.varentatimeout = ini.ReadInteger("Reader", "varentatimeout", defaults.varentatimeout);
+    if (reader.varentatimeout < 1)
+        reader.varentatimeout = defaults.varentatimeout;
     // The window's place is a convenience: an own file that cannot be read
     // gives the default geometry, and must not pass for a missing
     // varenta.ini.

@@ -11,6 +11,10 @@
 //   serial device the reader is attached to ("/dev/ttyUSB0"), opened at
 //   [Reader] baudrate (default 9600; a value that is not a whole number
 //   gives the default, one that is no standard rate makes the open fail).
+// - [Reader] varentatimeout: seconds an unattended run waits for one
+//   varenta before ending it (default 120); a value below 1 or not a
+//   whole number gives the default, so an unattended run always has a
+//   limit. Attended runs wait as long as varenta runs.
 #include "varenta/core/run_state.h"
 
 #include <string>
@@ -19,6 +23,7 @@ namespace sheetrun {
 
 inline constexpr int kDefaultDelayMs = 10000;
 inline constexpr int kDefaultBaudRate = 9600;
+inline constexpr int kDefaultVarentaTimeoutSeconds = 120;
 
 struct ReaderSettings {
     int delaytime = kDefaultDelayMs;
@@ -29,6 +34,8 @@ struct ReaderSettings {
     std::string readertype = "KR7700";
     std::string port;  // empty: USB
     int baudrate = kDefaultBaudRate;
+    // Seconds an unattended run lets one varenta take before ending it.
+    int varentatimeout = kDefaultVarentaTimeoutSeconds;
 };
 
 // "<dir>/varenta.ini" and "<dir>/sheetrun.ini".

@@ -1,11 +1,13 @@
 #include "common/atomic_file.h"
 #include "common/errors.h"
+#include "common/testing/full_disk.h"
 #include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,12 +59,15 @@ TEST_F(TextFile, FailedAtomicWriteKeepsTheOldFile)
 
 TEST_F(TextFile, WriteToAFullDiskIsReported)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP();
+    testsupport::FullDisk full(4096);
     common::OutputFile out;
-    out.Open("/dev/full");
-    out.WriteLine("x");
-    EXPECT_THROW(out.Close(), common::IoError);
+    out.Open(dir + "/full.txt");
+    EXPECT_THROW(
+        {
+            out.Write(std::string(100000, 'x'));
+            out.Close();
+        },
+        common::IoError);
 }
 
 TEST_F(TextFile, OutputFileWritesCrLfLinesAndReportsAMissingDirectory)
@@ -111,9 +116,11 @@ TEST_F(TextFile, AnExistingFileOpenedForASubjectsDataLosesTheOthersBits)
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.after);
     }
+    // A device is no file to write a subject's data to: refused, its mode
+    // untouched.
     struct stat device {};
     ASSERT_EQ(::stat("/dev/null", &device), 0);
-    common::CreateEmptyFile("/dev/null");
+    EXPECT_THROW(common::CreateEmptyFile("/dev/null"), common::IoError);
     struct stat after {};
     ASSERT_EQ(::stat("/dev/null", &after), 0);
     EXPECT_EQ(after.st_mode, device.st_mode);
@@ -125,6 +132,58 @@ TEST_F(TextFile, PathParts)
     EXPECT_EQ(common::DirectoryOf("/c.txt"), "/");
     EXPECT_EQ(common::DirectoryOf("c.txt"), "");
     EXPECT_EQ(common::FileNameOf("/a/b/c.txt"), "c.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// A name that someone else placed in the working directory: a FIFO is
+// refused at once (no wait for a reader), a link is neither followed nor
+// its target emptied, and a hand-off-like file is not replaced through a
+// link.
+TEST_F(TextFile, WorkFilesRefuseFifosAndLinksWithoutWaiting)
+{
+    const std::string target = dir + "/target";
+    common::WriteFileAtomically(target, "kept\r\n");
+    const std::string link = dir + "/link";
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {"empty a fifo", [&] { common::CreateEmptyFile(fifo); }, fifo, EINVAL},
+        {"empty a link", [&] { common::CreateEmptyFile(link); }, link, ELOOP},
+        {"open a fifo", [&] { common::OutputFile out; out.Open(fifo); }, fifo, EINVAL},
+        {"open a link", [&] { common::OutputFile out; out.Open(link); }, link, ELOOP},
+        {"read a fifo", [&] { common::ReadFile(fifo); }, fifo, EINVAL},
+        {"replace a link that is refused",
+         [&] {
+             common::WriteFileAtomically(link, "new\r\n", common::NewFileAccess::kOwnerOnly,
+                                         common::LinkRule::kRefuse);
+         },
+         link, ELOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.act();
+            ADD_FAILURE() << "not refused";
+        } catch (const common::IoError& failure) {
+            EXPECT_EQ(failure.path(), c.path);
+            EXPECT_EQ(failure.error(), c.error);
+        }
+        EXPECT_EQ(common::ReadFile(target), "kept\r\n");
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    // A link that a replacement follows (a subject's file) still works.
+    common::WriteFileAtomically(link, "new\r\n");
+    EXPECT_EQ(common::ReadFile(target), "new\r\n");
 }
 
 }  // namespace

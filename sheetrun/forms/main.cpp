@@ -22,6 +22,7 @@
 // Marklink program) or the serial port named in [Reader] port of
 // varenta.ini; varenta.ini and sheetrun.ini are read beside the executable.
 #include "common/core_dumps.h"
+#include "common/out_of_memory.h"
 #include "common/text_file.h"
 #include "common/errors.h"
 #include "sheetrun/process.h"
@@ -60,6 +61,7 @@ int WriteBlankCard(const std::string& dir, const std::string& pdf)
 int main(int argc, char** argv)
 {
     common::KeepCoreDumpsOff();
+    common::EndOnOutOfMemory("sheetrun");
     bool start = false;
     std::string blankCard;
     std::string images;

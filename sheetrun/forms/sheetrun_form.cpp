@@ -228,7 +228,9 @@ int TfrmSheetrun::RunVarenta()
 {
     if (unattended_)
         ::setenv("VARENTA_UNATTENDED", "1", 1);
-    return RunAndWait(paths_.varentaProgram, [this](int ms) { Pump(ms); });
+    // Nobody is there to end a varenta that hangs: it is given its limit.
+    const long long limitMs = unattended_ ? static_cast<long long>(reader_.varentatimeout) * 1000 : 0;
+    return RunAndWait(paths_.varentaProgram, [this](int ms) { Pump(ms); }, limitMs);
 }
 
 void TfrmSheetrun::ListCardFailure(const std::string& sjisText)

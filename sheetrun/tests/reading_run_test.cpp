@@ -11,6 +11,7 @@
 #include "sheetrun/process.h"
 #include "sheetrun/reading_run.h"
 #include "marklink/marklink.h"
+#include "varenta/core/exit_status.h"
 #include "varenta/core/work_lock.h"
 #include "varenta/core/subject_files.h"
 
@@ -36,6 +37,7 @@ struct RecordingUi : ReadingUi {
     std::string handOffPath;
     int delays = 0;
     std::vector<int> varentaStatus;  // per card; 0 when not given
+    std::vector<std::string> skipQueue;  // VARENTA_SKIP_PRINT_QUEUE as each varenta saw it
 
     void ShowMessage(const std::string& text) override { events.push_back("message " + sjis::ToUtf8(text)); }
     void ShowCardImage(const std::vector<std::string>& lines) override { events.push_back("image " + sjis::ToUtf8(lines[0])); }
@@ -43,6 +45,8 @@ struct RecordingUi : ReadingUi {
     int RunVarenta() override
     {
         events.push_back("varenta");
+        const char* skip = std::getenv(varenta::kSkipPrintQueueVariable);
+        skipQueue.push_back(skip ? skip : "");
         if (duringVarenta)
             duringVarenta();
         handOffs.push_back(common::ReadFile(handOffPath));
@@ -148,6 +152,37 @@ TEST_F(ReadingRunTest, ACardWhoseReportFailedIsListedAndTheStackGoesOn)
     EXPECT_EQ(ExitStatus(RunEnd::kFeedFailed, 1), 3);  // how the run stopped stays told
     for (const char* file : {"1.VRT", "2.VRT", "2.REM", "3.VRT"})
         EXPECT_TRUE(common::FileExists(dir / file)) << file;
+}
+
+// A varenta whose print service was silent made its report and PDF: the
+// card is no failure, the later varentas skip the queue, and the run's end
+// names the card once. A varenta ended for its time limit is a failed card.
+TEST_F(ReadingRunTest, ASilentPrintServiceMakesTheLaterCardsSkipTheQueue)
+{
+    const std::string deck = DeckCard(Good({1}, 25, true)) + DeckCard(Good({2}, 41, false)) +
+                             DeckCard(Good({3}, 67, true)) + DeckCard(Good({4}, 30, false));
+    const int silent = static_cast<int>(varenta::ExitStatus::kPrintServiceSilent);
+    ui.varentaStatus = {0, silent, kTimedOut, silent};
+    settings.varentatimeout = 7;
+    ::unsetenv(varenta::kSkipPrintQueueVariable);
+    emulator::SheetDeck::Install(*reader, emulator::ParseDeck(deck));
+    ReadingRun run(state, settings, ui, ui.handOffPath);
+    const RunEnd end = run.Run();
+    EXPECT_EQ(end, RunEnd::kStackEnded);
+    EXPECT_EQ(ui.skipQueue, (std::vector<std::string>{"", "", "1", "1"}));
+    EXPECT_EQ(ui.events,
+              (std::vector<std::string>{
+                  "image 1枚目", "varenta", "image 2枚目", "varenta", "image 3枚目", "varenta",
+                  "failed 3枚目（3）：varenta が 7 秒たっても終わらないため終了させました。報告書は作成されていません。",
+                  "image 4枚目", "varenta",
+                  "message シート送りに失敗しました。\r\nすべてのカードを読み取りました（4 枚）。",
+                  "failed 印刷サービスが応答しないため、2枚目（2）から後のカードは印刷ジョブを送っていません。"
+                  "報告書の PDF は各被験者のファイルと同じフォルダーにあります。",
+                  "message 報告書を作成できなかったカードがあります：3枚目（3）"}));
+    EXPECT_EQ(run.FailedReports(), 1);
+    EXPECT_EQ(run.Status(end), 1);
+    // The variable is the run's: the process has it as before.
+    EXPECT_EQ(std::getenv(varenta::kSkipPrintQueueVariable), nullptr);
 }
 
 TEST_F(ReadingRunTest, RunsEndWithTheirMessageAndWriteNothingOfABadCard)
@@ -263,6 +298,54 @@ TEST_F(ReadingRunTest, UnwritableDataDirectoryStopsTheRunWithTheFileMessage)
     EXPECT_THAT(ui.events.back(), ::testing::HasSubstr("plain/7.VRT）"));
     EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), "varenta"), 0);
     EXPECT_TRUE(LastCommandsWere({"MD0", "HU0"}));
+}
+
+// Names placed in the working or the data directory: a link or a FIFO
+// where the run writes (hand-off file, card journal, the card's files) is
+// refused at once with the file message naming it, nothing is written
+// through a link and no varenta is started; a huge name file gives only its
+// first line.
+TEST_F(ReadingRunTest, PlacedLinksFifosAndHugeFilesAreNeitherFollowedNorReadWhole)
+{
+    const std::string outside = dir / "outside";
+    struct Case {
+        const char* name;
+        std::string path;
+        bool link;  // else a FIFO
+    };
+    const Case cases[] = {
+        {"hand-off file is a link", ui.handOffPath, true},
+        {"hand-off file is a FIFO", ui.handOffPath, false},
+        {"card journal is a link", dir / "CARD.JNL", true},
+        {"answer file is a FIFO", dir / "7.VRT", false},
+        {"remarks file is a FIFO", dir / "7.REM", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.events.clear();
+        common::WriteFileAtomically(outside, "kept\r\n");
+        if (c.link)
+            ASSERT_EQ(::symlink(outside.c_str(), c.path.c_str()), 0);
+        else
+            ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0);
+        EXPECT_EQ(RunDeck(DeckCard(Good({7}, 30, true))), RunEnd::kFileFailed);
+        ASSERT_FALSE(ui.events.empty());
+        EXPECT_THAT(ui.events.back(), ::testing::HasSubstr(common::FileNameOf(c.path) + "）"));
+        EXPECT_EQ(common::ReadFile(outside), "kept\r\n");
+        EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), "varenta"), 0);
+        std::filesystem::remove(c.path);
+        for (const char* file : {"7.VRT", "7.REM", "CARD.JNL"})
+            std::filesystem::remove(dir / file);
+    }
+
+    ui.events.clear();
+    {
+        const std::string name = dir / "8.TXT";
+        common::WriteFileAtomically(name, "Yamada\r\n");
+        ASSERT_EQ(::truncate(name.c_str(), 2LL << 30), 0);  // sparse: the rest reads as zeros
+    }
+    EXPECT_EQ(RunDeck(DeckCard(Good({8}, 30, true))), RunEnd::kStackEnded);
+    EXPECT_EQ(varenta::ReadRemarksLines(dir / "8.REM")[0], "Yamada");
 }
 
 TEST_F(ReadingRunTest, ReaderThatCannotBeOpenedOrSetUp)

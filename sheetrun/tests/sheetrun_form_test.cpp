@@ -13,6 +13,7 @@
 #include "varenta/desktop/testing/qt_printers.h"
 #include "varenta/core/subject_files.h"
 
+#include <chrono>
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
@@ -35,13 +36,18 @@ using sheetrun::testing::CardBuilder;
 // (file 42, age 33, male), and a stand-in Varenta running `varentaScript`.
 class SheetrunForm : public ::testing::Test {
 protected:
-    sheetrun::forms::ProgramPaths ReaderWithOneCard(const std::string& varentaScript)
+    sheetrun::forms::ProgramPaths ReaderWithOneCard(const std::string& varentaScript,
+                                                    const std::string& readerSettings = "", int cards = 1)
     {
         ::setenv("MARKLINK_USB_PATH", (dir / "omr%d").c_str(), 1);
-        CardBuilder card;
-        card.FileNumber({4, 2}).Age(3, 3).Sex(true, false);
-        emulator::SheetDeck::Install(*reader, emulator::ParseDeck(sheetrun::testing::DeckCard(card)));
-        return sheetrun::testing::StandInInstallation(dir.path(), varentaScript);
+        std::string deck;
+        for (int i = 0; i < cards; ++i) {
+            CardBuilder card;
+            card.FileNumber({4, 2 + i}).Age(3, 3).Sex(true, false);
+            deck += sheetrun::testing::DeckCard(card);
+        }
+        emulator::SheetDeck::Install(*reader, emulator::ParseDeck(deck));
+        return sheetrun::testing::StandInInstallation(dir.path(), varentaScript, readerSettings);
     }
 
     testsupport::WorkDir dir;
@@ -124,6 +130,57 @@ TEST_F(SheetrunForm, AFailedReportIsListedUnderTheCardAndEndsTheRunWithOne)
     EXPECT_TRUE(common::FileExists(dir / "42.VRT"));
 }
 
+
+// Unattended runs end whatever varenta does: one that ignores SIGTERM and
+// never ends is killed after its limit and listed; one whose print service
+// was silent (status 3) is no failure and makes the later varentas skip the
+// print queue, told once at the end.
+TEST_F(SheetrunForm, UnattendedRunsGoOnPastAHangingVarentaAndASilentPrintService)
+{
+    struct Case {
+        const char* name;
+        std::string script;
+        int cards;
+        int status;
+        QStringList tail;
+        std::string skipLog;  // VARENTA_SKIP_PRINT_QUEUE as each varenta saw it
+    };
+    const std::string log = dir / "skip.log";
+    const Case cases[] = {
+        {"hangs, ignoring SIGTERM", "trap '' TERM\nsleep 30 </dev/null >/dev/null 2>&1", 1, 1,
+         {QStringLiteral("1枚目（42）：varenta が 1 秒たっても終わらないため終了させました。報告書は作成されていません。"),
+          QStringLiteral("シート送りに失敗しました。\nすべてのカードを読み取りました（1 枚）。"),
+          QStringLiteral("報告書を作成できなかったカードがあります：1枚目（42）")},
+         ""},
+        {"print service silent",
+         "echo \"[${VARENTA_SKIP_PRINT_QUEUE-}]\" >> '" + log + "'\nexit 3", 2, 0,
+         {QStringLiteral("シート送りに失敗しました。\nすべてのカードを読み取りました（2 枚）。"),
+          QStringLiteral("印刷サービスが応答しないため、1枚目（42）から後のカードは印刷ジョブを送っていません。"
+                         "報告書の PDF は各被験者のファイルと同じフォルダーにあります。")},
+         "[]\n[1]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(log.c_str());
+        sheetrun::forms::ProgramPaths paths = ReaderWithOneCard(c.script, "varentatimeout=1\r\n", c.cards);
+        varenta::RunState state;
+        sheetrun::forms::TfrmSheetrun form(state, paths, true);
+        form.show();
+        int statusSeen = -1;
+        QObject::connect(&form, &sheetrun::forms::TfrmSheetrun::runEnded, [&](int s) { statusSeen = s; });
+        const auto start = std::chrono::steady_clock::now();
+        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        // The limit (1 s) and the grace before SIGKILL (3 s), with room.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(statusSeen, c.status);
+        QStringList tail;
+        for (int i = std::max(0, form.ListBox1->count() - static_cast<int>(c.tail.size())); i < form.ListBox1->count(); ++i)
+            tail << form.ListBox1->item(i)->text();
+        EXPECT_EQ(tail, c.tail);
+        if (!c.skipLog.empty())
+            EXPECT_EQ(common::FileExists(log) ? common::ReadFile(log) : "", c.skipLog);
+    }
+}
 
 // An attended run asks before a card replaces another subject's files:
 // 読み飛ばす is the default (Enter) and leaves them; 上書きする writes the card.

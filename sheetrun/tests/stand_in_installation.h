@@ -10,13 +10,16 @@
 
 namespace sheetrun::testing {
 
-inline forms::ProgramPaths StandInInstallation(const std::string& dir, const std::string& varentaScript)
+// readerSettings: more [Reader] lines, each ended by CR LF.
+inline forms::ProgramPaths StandInInstallation(const std::string& dir, const std::string& varentaScript,
+                                               const std::string& readerSettings = "")
 {
     const std::string varenta = dir + "/varenta-stand-in";
     common::WriteFileAtomically(varenta, "#!/bin/sh\n" + varentaScript + "\n");
     ::chmod(varenta.c_str(), 0755);
     common::WriteFileAtomically(dir + "/varenta.ini",
-                                "[Setup]\r\ndirectory=" + dir + "\r\n[Reader]\r\ndelaytime=0\r\n");
+                                "[Setup]\r\ndirectory=" + dir + "\r\n[Reader]\r\ndelaytime=0\r\n" +
+                                    readerSettings);
     forms::ProgramPaths paths;
     paths.varentaConfig = dir + "/varenta.ini";
     paths.ownConfig = dir + "/sheetrun.ini";

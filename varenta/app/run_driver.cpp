@@ -84,25 +84,16 @@ void RunDriver::ReadTemporaryFile()
     // soon as it has been read, or found unreadable, so that a bad one
     // cannot stop every later start. (A directory of that name is reported
     // and left alone.)
-    std::string bytes;
     std::exception_ptr failure;
     try {
-        // Only a regular file is opened: a pipe of that name would block
-        // the open until someone writes to it.
-        struct stat target {};
-        if (::stat(handOffPath_.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
-            throw common::IoError(common::IoOperation::kOpen, handOffPath_, S_ISDIR(target.st_mode) ? EISDIR : 0);
-        bytes = common::ReadFile(handOffPath_);
+        // Only a regular file is read, never through a link and never
+        // waiting on a pipe of that name (subject_files.h).
+        state_.BasePath = ReadHandOffBasePath(handOffPath_);
+        state_.HandOff = true;
     } catch (const common::IoError&) {
         failure = std::current_exception();
-    }
-    if (!failure) {
-        try {
-            state_.BasePath = ParseHandOffBasePath(bytes, handOffPath_);
-            state_.HandOff = true;
-        } catch (const common::InputError&) {
-            failure = std::current_exception();
-        }
+    } catch (const common::InputError&) {
+        failure = std::current_exception();
     }
     if (!S_ISDIR(st.st_mode)) {
         try {
@@ -170,7 +161,11 @@ RunDriver::RunEnd RunDriver::ResolveFileName()
         state_.BasePath = basePath;
     }
     const std::string answerPath = AnswerPath(state_.BasePath);
-    if (!common::FileExists(answerPath)) {
+    // Whether the name can be made is tried only where nothing stands under
+    // it: something that is not a regular file (a FIFO, a link) is left to
+    // the reading, which names it.
+    struct stat st {};
+    if (::lstat(answerPath.c_str(), &st) != 0) {
         try {
             common::CreateEmptyFile(answerPath);
             common::RemoveFile(answerPath);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/bounded_read.h"
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/sjis.h"
@@ -93,10 +94,15 @@ void WriteAnswerFile(const RunState& state, int count)
     common::WriteFileAtomically(AnswerPath(state.BasePath), FormatAnswerFile(state.Sex, answers));
 }
 
+std::string ReadAnswerFileBytes(const std::string& path)
+{
+    return common::ReadFileUpTo(path, kAnswerFileMaxBytes, kAnswerFileKind, common::LinkRule::kFollow);
+}
+
 void LoadAnswerFile(RunState& state)
 {
     const std::string path = AnswerPath(state.BasePath);
-    AnswerFileContent content = ParseAnswerFile(common::ReadFile(path), path);
+    AnswerFileContent content = ParseAnswerFile(ReadAnswerFileBytes(path), path);
     state.Sex = content.sex;
     int n = 0;
     for (int a : content.answers)
@@ -130,9 +136,23 @@ void WriteRemarksFile(const RunState& state)
     common::WriteFileAtomically(RemarksPath(state.BasePath), FormatRemarks(lines));
 }
 
+std::vector<std::string> ReadRemarksLines(const std::string& path)
+{
+    common::BoundedReader reader(path, common::LinkRule::kFollow);
+    std::vector<std::string> lines;
+    std::string line;
+    // One byte more than is kept, so that a character cut at the limit is
+    // dropped whole.
+    while (lines.size() < static_cast<std::size_t>(kRemarkLines) &&
+           reader.NextLine(line, static_cast<std::size_t>(kRemarkBytes) + 1))
+        lines.emplace_back(sjis::CutBytes(line, kRemarkBytes));
+    lines.resize(kRemarkLines);
+    return lines;
+}
+
 void ReadRemarksInto(RunState& state)
 {
-    std::vector<std::string> lines = ParseRemarks(common::ReadFile(RemarksPath(state.BasePath)));
+    std::vector<std::string> lines = ReadRemarksLines(RemarksPath(state.BasePath));
     for (int i = 1; i <= kRemarkLines; ++i)
         state.Remarks[i] = lines[static_cast<std::size_t>(i - 1)];
 }
@@ -160,13 +180,22 @@ std::string ParseHandOffBasePath(std::string_view bytes, const std::string& hand
 
 std::string ReadHandOffBasePath(const std::string& handOffPath)
 {
-    return ParseHandOffBasePath(common::ReadFile(handOffPath), handOffPath);
+    common::BoundedReader reader(handOffPath, common::LinkRule::kRefuse);
+    std::string line;
+    bool cut = false;
+    reader.NextLine(line, kHandOffLineMaxBytes, &cut);
+    if (cut)
+        throw common::ContentError(kHandOffFileKind, handOffPath, 1,
+                                   "ファイル名が長すぎます（" + std::to_string(kHandOffLineMaxBytes) +
+                                       "バイトまで）");
+    return ParseHandOffBasePath(line, handOffPath);
 }
 
 void WriteHandOffFile(const std::string& handOffPath, const std::string& basePath, int cardNumber)
 {
     common::WriteFileAtomically(
-        handOffPath, common::JoinCrLfLines({sjis::FromUtf8(basePath), std::to_string(cardNumber)}));
+        handOffPath, common::JoinCrLfLines({sjis::FromUtf8(basePath), std::to_string(cardNumber)}),
+        common::NewFileAccess::kOwnerOnly, common::LinkRule::kRefuse);
 }
 
 std::optional<std::string> ReadNameFile(const std::string& basePath)
@@ -187,28 +216,31 @@ std::optional<std::string> ReadNameFile(const std::string& basePath)
         ::close(fd);
         return std::nullopt;
     }
-    std::string content;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw common::IoError(common::IoOperation::kRead, path, error);
-        }
-        if (n == 0)
-            break;
-        content.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return std::string(sjis::CutBytes(common::FirstLine(content), kRemarkBytes));
+    common::BoundedReader reader(fd, path);
+    std::string line;
+    reader.NextLine(line, static_cast<std::size_t>(kRemarkBytes) + 1);
+    return std::string(sjis::CutBytes(line, kRemarkBytes));
+}
+
+std::string ReadReportWorkFile(const std::string& path)
+{
+    return common::ReadFileUpTo(path, kReportMaxBytes, kReportWorkFileKind, common::LinkRule::kRefuse);
 }
 
 ItemTexts LoadItemFile(const std::string& path)
 {
-    std::vector<std::string> lines = common::SplitLines(common::ReadFile(path));
+    common::BoundedReader reader(path, common::LinkRule::kFollow);
+    std::vector<std::string> lines;
+    std::string line;
+    bool cut = false;
+    while (lines.size() < static_cast<std::size_t>(kItemCount) &&
+           reader.NextLine(line, kItemLineMaxBytes, &cut)) {
+        if (cut)
+            throw common::ContentError(kItemFileKind, path, static_cast<int>(lines.size()) + 1,
+                                       "行が長すぎます（" + std::to_string(kItemLineMaxBytes) +
+                                           "バイトまで）");
+        lines.push_back(line);
+    }
     if (lines.size() < static_cast<std::size_t>(kItemCount))
         throw common::ContentError(kItemFileKind, path, 0,
                                    "項目が" + std::to_string(lines.size()) +

@@ -61,6 +61,15 @@ std::string FormatAnswerFile(std::string_view sex, const std::vector<int>& answe
 // BasePath + ".VRT".
 void WriteAnswerFile(const RunState& state, int count);
 
+// The most an answer file can hold: a sex and 70 answers on two lines
+// (about 300 bytes as written), with room for hand-made spacing.
+inline constexpr std::size_t kAnswerFileMaxBytes = 4096;
+
+// The bytes of the answer file at path (a regular file; a link is
+// followed, as on replacement). A larger file throws common::ContentError
+// naming it; what cannot be opened or is no regular file throws IoError.
+std::string ReadAnswerFileBytes(const std::string& path);
+
 // Reads BasePath + ".VRT" into Sex, Answers and CurrentItem.
 void LoadAnswerFile(RunState& state);
 
@@ -76,6 +85,11 @@ std::string FormatRemarks(const std::vector<std::string>& lines);
 // Writes Remarks 1..10 atomically to BasePath + ".REM".
 void WriteRemarksFile(const RunState& state);
 
+// The first ten lines of the remarks file at path as ParseRemarks gives
+// them, read line by line: no more than 81 bytes of a line are kept and
+// nothing after the tenth line is read.
+std::vector<std::string> ReadRemarksLines(const std::string& path);
+
 // Reads BasePath + ".REM" into Remarks 1..10. Throws IoError.
 void ReadRemarksInto(RunState& state);
 
@@ -86,10 +100,16 @@ void ReadRemarksInto(RunState& state);
 // throws common::ContentError naming handOffPath.
 std::string ParseHandOffBasePath(std::string_view bytes, const std::string& handOffPath);
 
-// Reads "CARD.$$$" and parses its line 1 as above. Throws IoError.
+// The longest line 1 of a hand-off file (a path).
+inline constexpr std::size_t kHandOffLineMaxBytes = 4096;
+
+// Reads line 1 of "CARD.$$$" (at most kHandOffLineMaxBytes; longer throws
+// ContentError) and parses it as above. A link under the name, a FIFO or
+// anything else but a regular file is refused: IoError.
 std::string ReadHandOffBasePath(const std::string& handOffPath);
 
-// Replaces handOffPath with the base path and the card number.
+// Replaces handOffPath with the base path and the card number. A symbolic
+// link under the name is refused (IoError, ELOOP), never written through.
 void WriteHandOffFile(const std::string& handOffPath, const std::string& basePath,
                       int cardNumber);
 
@@ -105,9 +125,25 @@ std::optional<std::string> ReadNameFile(const std::string& basePath);
 // The statements of items 1..kItemCount, line i of the item file being item i.
 using ItemTexts = OneBased<std::string, kItemCount>;
 
-// The item file's first kItemCount lines (lines after them are not read). Lines end
+// The longest line of the item file.
+inline constexpr std::size_t kItemLineMaxBytes = 1024;
+
+// The item file's first kItemCount lines (lines after them are not read; a
+// line longer than kItemLineMaxBytes throws common::ContentError). Lines end
 // with CR LF, LF or a bare CR. Throws IoError when it cannot be read,
 // common::ContentError when it holds fewer lines.
 ItemTexts LoadItemFile(const std::string& path);
+
+// --- report work files -----------------------------------------------------
+
+// The report work files ("$$$", "VR.$$$") as content errors name them, and
+// the most a report can hold (a full report is some tens of kilobytes).
+inline constexpr const char* kReportWorkFileKind = "レポートの作業ファイル";
+inline constexpr std::size_t kReportMaxBytes = 1 << 20;
+
+// The report in a work file of the working directory: a link under the
+// name or anything but a regular file is refused (IoError), a larger
+// report throws ContentError.
+std::string ReadReportWorkFile(const std::string& path);
 
 }  // namespace varenta

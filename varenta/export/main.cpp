@@ -1,5 +1,6 @@
 // varenta-export: research export of subject files (see README).
 #include "common/core_dumps.h"
+#include "common/out_of_memory.h"
 #include "varenta/export/ending_signals.h"
 #include "varenta/export/export_run.h"
 
@@ -10,6 +11,7 @@
 int main(int argc, char** argv)
 {
     common::KeepCoreDumpsOff();
+    common::EndOnOutOfMemory("varenta-export");
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string message;
     std::optional<varenta::table::ExportOptions> options =

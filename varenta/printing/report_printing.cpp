@@ -108,7 +108,7 @@ CopiesOutcome PrintReportCopies(const RunState& state, const std::string& report
 
     std::vector<std::u32string> lines;
     try {
-        lines = LinesFromReport(common::ReadFile(reportPath));
+        lines = LinesFromReport(ReadReportWorkFile(reportPath));
     } catch (const std::exception& failure) {
         sink(messages::DescribeFailure(failure));
         return CopiesOutcome::kFailed;

@@ -1,6 +1,7 @@
 // varenta: the questionnaire program. No command-line arguments are used;
 // a hand-off file "CARD.$$$" in the current directory starts a run by itself.
 #include "common/core_dumps.h"
+#include "common/out_of_memory.h"
 #include "common/text_file.h"
 #include "varenta/desktop/desktop.h"
 #include "main_form.h"
@@ -18,6 +19,7 @@
 int main(int argc, char** argv)
 {
     common::KeepCoreDumpsOff();
+    common::EndOnOutOfMemory("varenta");
     varenta::RunState state;  // start values; StartDate and StartTime now
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varenta"));

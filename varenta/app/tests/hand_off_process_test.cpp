@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace varenta {
 namespace {
@@ -195,6 +197,78 @@ TEST_F(HandOffProcess, AReportThatCannotBeWrittenEndsWithStatusOne)
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_THAT(r.err, HasSubstr("s.RAW"));
     EXPECT_EQ(common::ReadFile(data + "/s.VRT"), FormatAnswerFile("MALE", std::vector<int>(70, 1)));
+}
+
+// Names that someone else placed in the working or the data directory:
+// FIFOs, links and a huge sparse file. The run ends within the limit (no
+// open waits on a FIFO, nothing is read whole), says which file and why,
+// and writes nothing through a link; a link among the work files is
+// removed and its target left alone.
+TEST_F(HandOffProcess, PlacedFifosLinksAndHugeFilesNeitherHangNorAreFollowed)
+{
+    const std::string outside = tmp / "outside.txt";
+    const auto sparse = [](const std::string& path) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 2LL << 30), 0);
+        ::close(fd);
+    };
+    const auto fifo = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+    const auto link = [&](const std::string& path) {
+        ASSERT_EQ(::symlink(outside.c_str(), path.c_str()), 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int status;
+        const char* message;  // part of standard error (UTF-8); "" for none
+    } cases[] = {
+        {"FIFO $$$", [&] { fifo(work + "/$$$"); }, 1, "$$$"},
+        {"FIFO VR.$$$", [&] { fifo(work + "/VR.$$$"); }, 1, "VR.$$$"},
+        {"link $$$ (removed, its target kept)", [&] { link(work + "/$$$"); }, 0, ""},
+        {"link VR.$$$ (removed, its target kept)", [&] { link(work + "/VR.$$$"); }, 0, ""},
+        {"link to a device as VR.$$$",
+         [&] { ASSERT_EQ(::symlink("/dev/zero", (work + "/VR.$$$").c_str()), 0); }, 0, ""},
+        {"link with a score file's name", [&] { link(work + "/.ZSC"); }, 0, ""},
+        {"huge VR.$$$", [&] { sparse(work + "/VR.$$$"); }, 1, "ファイルが大きすぎます"},
+        {"FIFO answer file", [&] { fifo(data + "/s.VRT"); }, 1, "s.VRT"},
+        {"FIFO remarks file", [&] { fifo(data + "/s.REM"); }, 1, "s.REM"},
+        {"hand-off file is a link",
+         [&] {
+             common::RemoveFile(handOffFile);
+             WriteHandOffFile(outside, data + "/s", 1);
+             ASSERT_EQ(::symlink(outside.c_str(), handOffFile.c_str()), 0);
+         },
+         1, "CARD.$$$"},
+        {"huge sparse answer file", [&] { sparse(data + "/s.VRT"); }, 1, "ファイルが大きすぎます"},
+        {"huge sparse remarks file", [&] { sparse(data + "/s.REM"); }, 1, "ディスク、パス名を確認してください。"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        fs::remove_all(work);
+        fs::create_directory(data);
+        fs::create_directory(work);
+        common::WriteFileAtomically(outside, "not the program's\r\n");
+        writeSubject("s", "30");
+        handOffTo("s");
+        // The cases that place a subject's file put it in place of the real one.
+        if (std::string(c.name).find("answer") != std::string::npos)
+            common::RemoveFile(data + "/s.VRT");
+        if (std::string(c.name).find("remarks") != std::string::npos)
+            common::RemoveFile(data + "/s.REM");
+        c.arrange();
+        const std::string outsideBefore = common::ReadFile(outside);
+        const Result r = run();
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (*c.message)
+            EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_EQ(common::ReadFile(outside), outsideBefore);
+        std::error_code ignored;
+        const auto reportFile = fs::symlink_status(work + "/$$$", ignored);
+        EXPECT_FALSE(fs::is_symlink(reportFile));
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(work + "/VR.$$$", ignored)));
+    }
 }
 
 // Only "1" makes a run unattended: without a hand-off file it then ends at

@@ -1,6 +1,7 @@
 #include "varenta/interpretation/chkmeta.h"
 
 #include "common/errors.h"
+#include "common/testing/full_disk.h"
 #include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "interpretation_fixture.h"
@@ -204,8 +205,17 @@ TEST(WriteInterpretation, FullReportDiskIsReportedAtTheFirstWriteAndKeepsTheOldF
     TempDir dir;
     common::WriteFileAtomically(dir / "S001.AIM", "earlier run\r\n");
     auto state = ScoredState(dir / "S001", 80);
-    state->ReportFile.Open("/dev/full");
-    EXPECT_THROW(WriteInterpretation(*state), common::IoError);
+    {
+        testsupport::FullDisk full;
+        state->ReportFile.Open(dir / "$$$");
+        EXPECT_THROW(WriteInterpretation(*state), common::IoError);
+        try {
+            state->ReportFile.Close();
+        } catch (const common::IoError&) {
+            // The rest of the report cannot be written either.
+        }
+    }
+    fs::remove(dir / "$$$");
     // Never an empty or half-written interpretation file.
     EXPECT_EQ(common::ReadFile(dir / "S001.AIM"), "earlier run\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);

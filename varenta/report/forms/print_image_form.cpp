@@ -8,6 +8,7 @@
 #include "varenta/printing/report_printing.h"
 #include "varenta/report/report_channel.h"
 #include "varenta/core/messages.h"
+#include "varenta/core/subject_files.h"
 #include "varenta/desktop/desktop.h"
 #include "work_files.h"
 
@@ -132,10 +133,17 @@ bool TfrmPrintImage::loadPreviewFile()
 {
     std::string bytes;
     try {
-        bytes = common::ReadFile(std::string(kPreviewFile));
+        bytes = ReadReportWorkFile(std::string(kPreviewFile));
     } catch (const common::IoError& failure) {
         if (failure.operation() == common::IoOperation::kOpen && failure.error() == ENOENT)
             return true;  // no report: the window opens empty
+        // A link under the name is no report of this program's: nothing is
+        // shown, and the clean-up removes the link (not its target).
+        if (failure.operation() == common::IoOperation::kOpen && failure.error() == ELOOP)
+            return true;
+        showMessage(messages::DescribeFailure(failure));
+        return false;
+    } catch (const common::ContentError& failure) {
         showMessage(messages::DescribeFailure(failure));
         return false;
     }

@@ -28,7 +28,10 @@
 //   run's page design and font; with graphic "ON" the profile page is drawn
 //   from the run's scores (the bitmap is already gone).
 // - If "VR.$$$" exists but cannot be read, the message is shown and no file
-//   is cleared away, so the report is not lost with the window.
+//   is cleared away, so the report is not lost with the window. Only a
+//   regular file of at most kReportMaxBytes is read: a FIFO, a device or a
+//   larger file is refused with its message, without waiting; a symbolic
+//   link is no report of this program's and is removed with the work files.
 // - Failures are reported through the message sink (a message box unless a
 //   caller supplies another); the window still opens.
 #include "form_support.h"

@@ -1,5 +1,7 @@
 #include "work_files.h"
 
+#include <sys/stat.h>
+
 #include "common/errors.h"
 #include "common/text_file.h"
 #include "varenta/core/subject_files.h"
@@ -20,8 +22,16 @@ std::array<std::string, 6> WorkFileNames(const std::string& basePath)
 void DeleteAllFiles(const std::string& basePath)
 {
     const auto names = WorkFileNames(basePath);
-    for (const auto& name : names)
+    for (const auto& name : names) {
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            // A link is taken away, never followed: what it points at is
+            // not this run's to empty.
+            common::RemoveFile(name);
+            continue;
+        }
         common::CreateEmptyFile(name);
+    }
     // The bitmap goes last.
     constexpr std::array<int, 6> kDeleteOrder = {0, 1, 2, 4, 5, 3};
     for (int index : kDeleteOrder) {

@@ -17,7 +17,9 @@ namespace varenta {
 std::array<std::string, 6> WorkFileNames(const std::string& basePath);
 
 // First empties every one of the six files (creating the missing ones
-// empty), then deletes them: .RAW, .ZSC, .AIM, "$$$", "VR.$$$" and the
+// empty; a symbolic link under one of the names is deleted at once, its
+// target left alone; a FIFO or anything else but a regular file is refused
+// as a file that cannot be emptied), then deletes them: .RAW, .ZSC, .AIM, "$$$", "VR.$$$" and the
 // bitmap last. A file that cannot be emptied throws common::IoError at once
 // and every file after it, and every deletion, is left undone, so a file
 // that is in the way keeps the others as they were. A failed deletion is

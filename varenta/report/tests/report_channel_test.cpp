@@ -1,6 +1,7 @@
 #include "report_fixture.h"
 
 #include "common/errors.h"
+#include "common/testing/full_disk.h"
 #include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "varenta/report/report_channel.h"
@@ -64,12 +65,10 @@ TEST(ReportChannel, ReportFileThatCannotBeCreated)
 // only when the report is closed.
 TEST(ReportChannel, FullDiskFailsAtThePageEnd)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
     testsupport::WorkDir dir;
-    fs::create_symlink("/dev/full", dir / "$$$");
     RunState state;
     SelectOutputTarget(state, 0);
+    testsupport::FullDisk full;
     OpenReport(state);
     state.ReportFile.WriteLine("face sheet");
     EXPECT_THROW(NewPage(state), common::IoError);

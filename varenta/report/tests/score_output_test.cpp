@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/sjis.h"
+#include "common/testing/full_disk.h"
 #include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "varenta/report/report_channel.h"
@@ -77,12 +78,11 @@ TEST(ScoreFiles, FailureStopsBeforeTheTablesAndSparesTheSubjectFiles)
 // A report that could not be written stops the run before the score files.
 TEST(ScoreFiles, FailedReportStreamStopsBeforeTheScoreFiles)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
     testsupport::WorkDir dir;
     RunState state;
     state.BasePath = dir / "S";
-    state.ReportFile.Open("/dev/full");
+    testsupport::FullDisk full;
+    state.ReportFile.Open(dir / "$$$");
     state.ReportFile.WriteLine("interpretation");
     EXPECT_THROW(OutputScores(state), common::IoError);
     EXPECT_FALSE(fs::exists(dir / "S.RAW"));
