@@ -150,7 +150,7 @@ void Registration(ModalDriver& driver, const QString& dir)
             driver.Press(form->btnOK);
         }
     });
-    state.Sex = AskSex(state, nullptr);
+    state.Sex = AskSex(state, nullptr).value_or("MALE");
 
     driver.Handle([&](QWidget* modal, int) { Shoot(modal, "existing-file"); });
     ShowOldFileNotice(state, nullptr);

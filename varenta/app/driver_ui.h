@@ -5,6 +5,7 @@
 #include "varenta/core/run_state.h"
 #include "varenta/core/subject_files.h"
 
+#include <optional>
 #include <string>
 
 namespace varenta {
@@ -15,15 +16,17 @@ public:
 
     // A modal message box; text is Shift-JIS (lines may be LF CR separated).
     virtual void ShowMessage(const std::string& text) = 0;
-    // The new-subject sex question; returns "MALE" or "FEMALE".
-    virtual std::string AskSex(RunState& state) = 0;
+    // The new-subject sex question; returns "MALE" or "FEMALE", or nothing
+    // when the examiner cancels (キャンセル or Escape).
+    virtual std::optional<std::string> AskSex(RunState& state) = 0;
     // The notice that the subject's answer file exists (closes by itself).
     virtual void ShowOldFileNotice(RunState& state) = 0;
     // Hides the main form for the rest of the run.
     virtual void HideMainForm() = 0;
     // The subject record form, modal; fills Remarks and Age and writes the
-    // remarks file when it closes.
-    virtual void ShowRecordForm(RunState& state) = 0;
+    // remarks file when it closes with OK. false when the examiner cancels
+    // (キャンセル or Escape): nothing is written.
+    virtual bool ShowRecordForm(RunState& state) = 0;
     // Instructions, items from CurrentItem + 1, the repeat of undecided
     // items, the answer file and the end message.
     virtual void AdministerQuestionnaire(RunState& state, const ItemTexts& items) = 0;

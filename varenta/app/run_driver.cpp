@@ -187,7 +187,12 @@ RunDriver::RunEnd RunDriver::LoadAnswers()
         // question would wait for ever.
         return NoAnswerFileToScore(AnswerPath(state_.BasePath));
     } else {
-        state_.Sex = ui_.AskSex(state_);
+        std::optional<std::string> sex = ui_.AskSex(state_);
+        if (!sex) {
+            cancelled_ = true;
+            return std::nullopt;
+        }
+        state_.Sex = std::move(*sex);
         state_.CurrentItem = 0;
     }
     return std::nullopt;
@@ -215,13 +220,31 @@ RunDriver::RunEnd RunDriver::ReadRemarksFile()
     return std::nullopt;
 }
 
+RunOutcome RunDriver::cancel()
+{
+    // What this attempt read or was given of the subject is forgotten, so
+    // that another name typed next does not meet this subject's record.
+    state_.Sex.clear();
+    state_.Age = -1;
+    state_.CurrentItem = 0;
+    for (int i = 1; i <= kItemCount; ++i)
+        state_.Answers[i] = 0;
+    for (int line = 1; line <= kRemarkLines; ++line)
+        state_.Remarks[line].clear();
+    noWayBack_ = false;
+    return RunOutcome::Cancelled;
+}
+
 RunOutcome RunDriver::OkSequence()
 {
     try {
         if (auto end = ResolveFileName())
             return endWith(*end);
+        cancelled_ = false;
         if (auto end = LoadAnswers())
             return endWith(*end);
+        if (cancelled_)
+            return cancel();
         SelectOutputTarget(state_, ui_.PrinterItem());
         LoadItems();
         if (state_.HandOff) {
@@ -231,7 +254,8 @@ RunOutcome RunDriver::OkSequence()
             ui_.HideMainForm();
             noWayBack_ = true;
             do {
-                ui_.ShowRecordForm(state_);
+                if (!ui_.ShowRecordForm(state_))
+                    return cancel();
             } while (state_.Age < 0);
             if (state_.CurrentItem < kItemCount) {
                 ui_.AdministerQuestionnaire(state_, items_);

@@ -30,6 +30,10 @@ enum class RunOutcome {
     Abandoned,
     // A failure was reported and the program ends ([Form] is not written).
     Failed,
+    // The examiner cancelled the sex question or the record form: nothing
+    // was written, the main form is shown again and OK can be pressed
+    // again. The exit status stays as it was.
+    Cancelled,
 };
 
 // What the show sequence leaves to the main form.
@@ -71,13 +75,17 @@ private:
     // returns it.
     void ReadTemporaryFile();
     RunEnd ResolveFileName();
+    // Sets cancelled_ when the examiner cancels the sex question.
     RunEnd LoadAnswers();
     void LoadItems();
     RunEnd ReadRemarksFile();
     void scoreAndReport();
     RunOutcome endWith(const std::string& message);
+    // After a cancel: the next OK starts from a clean subject.
+    RunOutcome cancel();
 
     RunState& state_;
+    bool cancelled_ = false;
     DriverUi& ui_;
     std::string itemFilePath_;
     std::string handOffPath_;

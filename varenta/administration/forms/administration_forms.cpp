@@ -17,13 +17,14 @@ const QString kFileNoticeCaption = QStringLiteral("Varenta.EXE");
 
 }  // namespace
 
-std::string AskSex(RunState&, QWidget* parent)
+std::optional<std::string> AskSex(RunState&, QWidget* parent)
 {
     TfrmNewFile form(parent);
     form.setWindowTitle(kFileNoticeCaption);
     for (;;) {
         // The choice stays as it was when the form comes again.
-        form.exec();
+        if (form.exec() != QDialog::Accepted)
+            return std::nullopt;
         switch (form.ItemIndex()) {
         case 0:
             return "MALE";
@@ -42,12 +43,14 @@ void ShowOldFileNotice(RunState&, QWidget* parent)
     form.exec();
 }
 
-void ShowRecordForm(RunState& state, QWidget* parent)
+bool ShowRecordForm(RunState& state, QWidget* parent)
 {
     TfrmRecFile form(state, parent);
     form.FormActivate();
-    form.exec();
+    if (form.exec() != QDialog::Accepted)
+        return false;
     form.FormClose();
+    return true;
 }
 
 void AdministerQuestionnaire(RunState& state, const ItemTexts& items, QWidget*)

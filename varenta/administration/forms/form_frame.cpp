@@ -74,6 +74,17 @@ QPushButton* AddCentredOkButton(QDialog& form, QVBoxLayout& layout, const char* 
     return button;
 }
 
+QPushButton* AddCancelButton(QDialog& form, QHBoxLayout& row, const char* objectName)
+{
+    auto* button = new QPushButton(form.style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                   QStringLiteral("キャンセル"), &form);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, &form, &QDialog::reject);
+    row.addWidget(button);
+    return button;
+}
+
 bool AskOkCancel(QWidget* parent, const std::string& sjisText)
 {
     QMessageBox box(QMessageBox::Question, AppCaption(), FromSjis(sjisText),

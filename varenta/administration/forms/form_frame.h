@@ -12,6 +12,7 @@
 
 class QDialog;
 class QPushButton;
+class QHBoxLayout;
 class QVBoxLayout;
 class QWidget;
 
@@ -44,6 +45,9 @@ using desktop::ShowMessageBox;
 
 // A modal OK/Cancel question; true for OK. Cancel is the default, so Enter
 // or Escape pressed by accident does not confirm.
+// A キャンセル button that rejects form (Escape does the same), added to row.
+QPushButton* AddCancelButton(QDialog& form, QHBoxLayout& row, const char* objectName);
+
 bool AskOkCancel(QWidget* parent, const std::string& sjisText);
 
 }  // namespace varenta::forms::admin

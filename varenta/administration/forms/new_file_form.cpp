@@ -5,6 +5,10 @@
 #include "varenta/desktop/qt_text.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStyle>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -35,9 +39,23 @@ TfrmNewFile::TfrmNewFile(QWidget* parent) : QDialog(parent, admin::DialogWithout
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(MaleOrFemale);
-    btnOK = admin::AddCentredOkButton(*this, *layout, "btnOK");
+    btnOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    btnOK->setObjectName("btnOK");
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(btnOK);
+    btnCancel = admin::AddCancelButton(*this, *row, "btnCancel");
+    row->addStretch(1);
+    layout->addLayout(row);
     setFixedSize(sizeHint().expandedTo(QSize(260, 0)));
     admin::CentreOnScreen(*this);
+}
+
+void TfrmNewFile::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
 }
 
 int TfrmNewFile::ItemIndex() const

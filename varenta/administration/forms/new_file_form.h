@@ -22,10 +22,12 @@ public:
     QLabel* Label1 = nullptr;
     QGroupBox* MaleOrFemale = nullptr;
     QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
 
-public slots:
-    // Escape and the window manager's close do nothing: OK is the way out.
-    void reject() override {}
+protected:
+    // キャンセル and Escape cancel the new subject (the dialog is rejected);
+    // the window manager's close does nothing.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QButtonGroup* items_ = nullptr;

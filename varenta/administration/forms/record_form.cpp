@@ -11,6 +11,7 @@
 #include "common/ini_file.h"
 #include "common/text_file.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -141,6 +142,7 @@ TfrmRecFile::TfrmRecFile(RunState& state, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
+    btnCancel = admin::AddCancelButton(*this, *buttons, "btnCancel");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label13, 0, Qt::AlignHCenter);
     layout->addLayout(grid);
@@ -210,6 +212,11 @@ void TfrmRecFile::btnOKClick()
 void TfrmRecFile::FormClose()
 {
     WriteRemarksFile(state_);
+}
+
+void TfrmRecFile::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
 }
 
 void TfrmRecFile::keyPressEvent(QKeyEvent* event)

@@ -51,14 +51,16 @@ public:
     QLabel* lblfilename = nullptr;
     QLabel* lblgender = nullptr;
     QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
 
 public slots:
     void btnOKClick();
-    // No close box: the window manager's close and Escape do nothing.
-    void reject() override {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // キャンセル and Escape cancel the record (the dialog is rejected and
+    // nothing is written); the window manager's close does nothing.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     RunState& state_;

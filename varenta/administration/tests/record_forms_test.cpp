@@ -298,7 +298,7 @@ TEST_F(RecordFormsTest, TabOrderPassesTheRoomLabels)
     QStringList expected;
     for (int line = 1; line <= kRemarkLines; ++line)
         expected << QStringLiteral("Edit%1").arg(line);
-    expected << "btnOK" << "Edit1";
+    expected << "btnOK" << "btnCancel";
     EXPECT_EQ(order, expected);
     QStringList expectedRooms(kRemarkLines, QStringLiteral("残り 80 バイト（全角 40 字）"));
     expectedRooms[kAgeLine - 1] = QStringLiteral("-");
@@ -371,8 +371,7 @@ TEST_F(RecordFormsTest, SexIsAskedUntilChosen)
             driver.Click(box->button(QMessageBox::Ok));
         } else if (auto* form = qobject_cast<TfrmNewFile*>(modal)) {
             if (++showings == 1) {
-                noneAtFirst = form->ItemIndex() == -1;
-                QTest::keyClick(form, Qt::Key_Escape);  // does not get away
+                noneAtFirst = form->ItemIndex() == -1;  // OK without a choice is refused
             } else {
                 form->MaleOrFemale->findChildren<QRadioButton*>().at(1)->click();
             }
@@ -383,6 +382,52 @@ TEST_F(RecordFormsTest, SexIsAskedUntilChosen)
     EXPECT_TRUE(noneAtFirst);
     EXPECT_EQ(showings, 2);
     EXPECT_EQ(messages, QStringList{QStringLiteral("男性か女性か、選択してください")});
+}
+
+// Escape and キャンセル take the examiner back without a subject: the sex
+// question gives nothing, the record form writes nothing.
+TEST_F(RecordFormsTest, EscapeAndCancelWriteNothing)
+{
+    const struct {
+        const char* name;
+        bool escape;  // else the キャンセル button
+    } cases[] = {{"Escape", true}, {"キャンセル", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunState state;
+        NewSubject(state, std::string("cancelled-") + (c.escape ? "esc" : "button"));
+        {
+            ModalDriver driver;
+            driver.Handle([&](QWidget* modal) {
+                if (auto* form = qobject_cast<TfrmNewFile*>(modal)) {
+                    form->MaleOrFemale->findChildren<QRadioButton*>().at(0)->click();
+                    if (c.escape)
+                        QTest::keyClick(form, Qt::Key_Escape);
+                    else
+                        driver.Click(form->btnCancel);
+                }
+            });
+            EXPECT_EQ(AskSex(state, nullptr), std::nullopt);
+        }
+        {
+            ModalDriver driver;
+            driver.Handle([&](QWidget* modal) {
+                if (auto* form = qobject_cast<TfrmRecFile*>(modal)) {
+                    form->Edit(1)->setText(QStringLiteral("山田 太郎"));
+                    form->Edit(kAgeLine)->setText(QStringLiteral("30"));
+                    if (c.escape)
+                        QTest::keyClick(form->Edit(1), Qt::Key_Escape);
+                    else
+                        driver.Click(form->btnCancel);
+                }
+            });
+            EXPECT_FALSE(ShowRecordForm(state, nullptr));
+        }
+        EXPECT_FALSE(common::FileExists(RemarksPath(state.BasePath)));
+        EXPECT_FALSE(common::FileExists(AnswerPath(state.BasePath)));
+        EXPECT_EQ(state.Remarks[kNameLine], "");
+        EXPECT_EQ(state.Age, -1);
+    }
 }
 
 TEST_F(RecordFormsTest, OldFileNoticeClosesItself)

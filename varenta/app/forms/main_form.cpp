@@ -181,6 +181,11 @@ void TfrmMain::finish(RunOutcome outcome)
     case RunOutcome::Abandoned:
         exitStatus_ = 1;  // until OK is pressed again
         return;
+    case RunOutcome::Cancelled:
+        // Back to the main form as before OK; nothing was written.
+        show();
+        edtFileName->setFocus();
+        return;
     case RunOutcome::Failed:
         exitStatus_ = 1;
         runEnded_ = true;
@@ -264,10 +269,10 @@ void TfrmMain::ShowMessage(const std::string& text)
     desktop::ShowFormMessage(*this, setup_.unattended, "varenta", text, AppCaption());
 }
 
-std::string TfrmMain::AskSex(RunState& state) { return forms::AskSex(state, this); }
+std::optional<std::string> TfrmMain::AskSex(RunState& state) { return forms::AskSex(state, this); }
 void TfrmMain::ShowOldFileNotice(RunState& state) { forms::ShowOldFileNotice(state, this); }
 void TfrmMain::HideMainForm() { hide(); }
-void TfrmMain::ShowRecordForm(RunState& state) { forms::ShowRecordForm(state, nullptr); }
+bool TfrmMain::ShowRecordForm(RunState& state) { return forms::ShowRecordForm(state, nullptr); }
 void TfrmMain::AdministerQuestionnaire(RunState& state, const ItemTexts& items)
 {
     forms::AdministerQuestionnaire(state, items, nullptr);

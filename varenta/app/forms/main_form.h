@@ -79,10 +79,10 @@ private:
 
     // DriverUi
     void ShowMessage(const std::string& text) override;
-    std::string AskSex(RunState& state) override;
+    std::optional<std::string> AskSex(RunState& state) override;
     void ShowOldFileNotice(RunState& state) override;
     void HideMainForm() override;
-    void ShowRecordForm(RunState& state) override;
+    bool ShowRecordForm(RunState& state) override;
     void AdministerQuestionnaire(RunState& state, const ItemTexts& items) override;
     void ShowProfile(RunState& state) override;
     void ShowPreview(RunState& state) override;

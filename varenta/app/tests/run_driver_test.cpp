@@ -30,28 +30,35 @@ public:
     int recordFormAge = 30;
     int recordFormRefusals = 0;  // times the form closes without an age
     int questionnaireStart = -1;
+    bool cancelSex = false;     // キャンセル on the sex question
+    bool cancelRecord = false;  // キャンセル on the record form
 
     void ShowMessage(const std::string& text) override
     {
         shown.push_back("message");
         messages.push_back(text);
     }
-    std::string AskSex(RunState&) override
+    std::optional<std::string> AskSex(RunState&) override
     {
         shown.push_back("sex");
+        if (cancelSex)
+            return std::nullopt;
         return sex;
     }
     void ShowOldFileNotice(RunState&) override { shown.push_back("old file"); }
     void HideMainForm() override { shown.push_back("hide"); }
-    void ShowRecordForm(RunState& state) override
+    bool ShowRecordForm(RunState& state) override
     {
         shown.push_back("record");
+        if (cancelRecord)
+            return false;
         if (recordFormRefusals > 0) {
             --recordFormRefusals;
-            return;
+            return true;
         }
         state.Age = recordFormAge;
         WriteRemarksFile(state);
+        return true;
     }
     void AdministerQuestionnaire(RunState& state, const ItemTexts& items) override
     {
@@ -110,6 +117,51 @@ TEST_F(RunDriverTest, NewSubjectAsksSexRecordsAndAdministersFromItemOne)
     EXPECT_EQ(state.Sex, "FEMALE");
     EXPECT_FALSE(common::FileExists(dir / "data/s01.VRT"));  // the probe left nothing
     EXPECT_FALSE(common::FileExists("$$$"));
+}
+
+// A cancelled sex question or record form ends the attempt with nothing
+// written and the subject forgotten; OK can be pressed again.
+TEST_F(RunDriverTest, CancelledFormsWriteNothingAndForgetTheSubject)
+{
+    const struct {
+        const char* name;
+        bool existing;  // an existing subject with 25 answers and a record
+        bool cancelSex, cancelRecord;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"new subject, sex cancelled", false, true, false, {"sex"}},
+        {"new subject, record cancelled", false, false, true, {"sex", "hide", "record"}},
+        {"existing subject, record cancelled", true, false, true, {"old file", "hide", "record"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = dir / (std::string("data/") + (c.existing ? "old" : "new"));
+        if (c.existing) {
+            writeAnswers(base, 25);
+            writeRemarks(base, "41");
+        }
+        const std::string answersBefore = c.existing ? common::ReadFile(base + ".VRT") : "";
+        const std::string remarksBefore = c.existing ? common::ReadFile(base + ".REM") : "";
+        RunState fresh;
+        ScriptedUi scripted;
+        scripted.cancelSex = c.cancelSex;
+        scripted.cancelRecord = c.cancelRecord;
+        fresh.TypedName = base;
+        RunDriver driver(fresh, scripted, itemFile);
+        driver.ShowSequence();
+        EXPECT_EQ(driver.OkSequence(), RunOutcome::Cancelled);
+        EXPECT_EQ(scripted.shown, c.shown);
+        EXPECT_TRUE(scripted.messages.empty());
+        EXPECT_EQ(common::FileExists(base + ".VRT"), c.existing);
+        EXPECT_EQ(common::FileExists(base + ".REM"), c.existing);
+        if (c.existing) {
+            EXPECT_EQ(common::ReadFile(base + ".VRT"), answersBefore);
+            EXPECT_EQ(common::ReadFile(base + ".REM"), remarksBefore);
+        }
+        EXPECT_EQ(fresh.Sex, "");
+        EXPECT_EQ(fresh.Remarks[kNameLine], "");
+        EXPECT_EQ(fresh.CurrentItem, 0);
+    }
 }
 
 TEST_F(RunDriverTest, UnfinishedSubjectContinuesAfterItsLastAnswer)
