@@ -194,9 +194,15 @@ bool TfrmPrintImage::SaveReportAs(const QString& path)
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         return saveText(path);
     const std::optional<printing::PrintJob> job = preparePrintJob();
-    if (!job)
-        return false;
-    const std::optional<std::string> pdf = printing::RenderPdf(*job);
+    return job && savePdf(*job, path, 1, 0);
+}
+
+bool TfrmPrintImage::savePdf(const printing::PrintJob& job, const QString& path, int fromPage,
+                             int toPage)
+{
+    // The file holds the subject's report: written like every other
+    // subject file (the owner's alone, replaced atomically).
+    const std::optional<std::string> pdf = printing::RenderPdf(job, fromPage, toPage);
     if (!pdf) {
         showMessage(MessageText(QStringLiteral("PDF ファイルを書き込めません：") + path));
         return false;
@@ -274,24 +280,10 @@ bool TfrmPrintImage::PrintReport(QPrinter& printer)
         from = printer.fromPage();
         to = printer.toPage();
     }
-    // Printed to a file: the file holds the subject's report, so it is
-    // written like every other subject file (the owner's alone, replaced
-    // atomically), not by the print system with the usual mode.
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        const QString path = printer.outputFileName();
-        const std::optional<std::string> pdf = printing::RenderPdf(*job, from, to);
-        if (!pdf) {
-            showMessage(MessageText(QStringLiteral("PDF ファイルを書き込めません：") + path));
-            return false;
-        }
-        try {
-            common::WriteFileAtomically(path.toStdString(), *pdf);
-        } catch (const common::IoError& failure) {
-            showMessage(messages::DescribeFailure(failure));
-            return false;
-        }
-        return true;
-    }
+    // Printed to a file: written as a saved PDF is, not by the print
+    // system with the usual mode.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return savePdf(*job, printer.outputFileName(), from, to);
     printer.setFullPage(true);
     if (!printing::RenderReport(printer, *job, from, to).ok) {
         showMessage(MessageText(QStringLiteral("印刷できませんでした。")));

@@ -92,6 +92,8 @@ private:
     void applyPlacement();
     bool saveText(const QString& path);
     std::optional<printing::PrintJob> preparePrintJob();
+    // The job's pages fromPage..toPage (0: to the end) as a PDF at path.
+    bool savePdf(const printing::PrintJob& job, const QString& path, int fromPage, int toPage);
     void showMessage(const std::string& sjisText);
 
     RunState& state_;
