@@ -25,6 +25,13 @@ std::string AllCardsRead(int count);       // すべてのカードを読み取�
 using varenta::messages::MissingConfig;    // 初期設定用ファイルがありません
 const std::string& Prompt();               // マークカードをセットしてください。
 
+// The label of a card in every message that names one (UTF-8): its place in
+// the run and its origin (file number, page file), "2枚目（102）".
+std::string CardLabel(int count, const std::string& origin);
+// The same for the card an earlier, interrupted run was working on:
+// "前回の 2枚目（102）".
+std::string EarlierCardLabel(int count, const std::string& origin);
+
 // A card whose report failed; card is "2枚目（102）" (UTF-8).
 std::string ReportFailed(const std::string& card, int exitStatus);
 std::string VarentaNotStarted(const std::string& card);
@@ -36,9 +43,6 @@ std::string PrintQueueSkipped(const std::string& card);
 // The cards of the run left without a report, shown when the run ends.
 std::string FailedCards(const std::vector<std::string>& cards);
 
-// Shift-JIS of a UTF-8 text that may hold characters Shift-JIS lacks (a
-// file name): each such character becomes "?".
-std::string Lenient(const std::string& utf8);
 // A scanned page that was not read as a card; card is "3枚目（scan003.png）",
 // reason a sentence (UTF-8).
 std::string PageNotRead(const std::string& card, const std::string& reason);

@@ -60,11 +60,7 @@ std::string BasePathFromTypedName(const std::string& typedName, std::string& dat
     std::size_t dot = fileName.rfind('.');
     if (dot != std::string::npos && dot > 0)
         fileName.erase(dot);
-    if (dataDirectory.empty())
-        return fileName;
-    if (dataDirectory.back() == '/')
-        return dataDirectory + fileName;
-    return dataDirectory + "/" + fileName;
+    return common::JoinPath(dataDirectory, fileName);
 }
 
 RunDriver::RunDriver(RunState& state, DriverUi& ui, std::string itemFilePath,

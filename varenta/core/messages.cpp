@@ -3,7 +3,6 @@
 #include "common/errors.h"
 #include "common/sjis.h"
 
-#include <algorithm>
 
 namespace varenta::messages {
 
@@ -15,24 +14,6 @@ SJIS_FIXED_TEXT(UnreadableRemarks, "ファイルが読めません！ \n\rディ
 SJIS_FIXED_TEXT(NoHelpFile, "ヘルプファイル MAIN.HLP はインストールされていません。")
 
 namespace {
-
-// A path as Shift-JIS; a character that Shift-JIS cannot hold shows as "?",
-// so that the message still names the file.
-std::string sjisPath(const std::string& path)
-{
-    if (auto whole = sjis::TryFromUtf8(path))
-        return *whole;
-    std::string out;
-    for (std::size_t i = 0; i < path.size();) {
-        const unsigned char lead = static_cast<unsigned char>(path[i]);
-        std::size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        len = std::min(len, path.size() - i);
-        auto one = sjis::TryFromUtf8(std::string_view(path).substr(i, len));
-        out += one ? *one : std::string("?");
-        i += len;
-    }
-    return out;
-}
 
 std::string toSjis(const std::string& utf8) { return sjis::FromUtf8(utf8); }
 
@@ -59,12 +40,12 @@ std::string detail(const std::exception& failure)
 {
     if (auto io = dynamic_cast<const common::IoError*>(&failure)) {
         if (io->error() == 0)
-            return toSjis("（") + sjisPath(io->path()) + toSjis("）");
-        return toSjis("（" + common::ErrorReason(io->error()) + "：") + sjisPath(io->path()) +
+            return toSjis("（") + sjis::FromUtf8Lenient(io->path()) + toSjis("）");
+        return toSjis("（" + common::ErrorReason(io->error()) + "：") + sjis::FromUtf8Lenient(io->path()) +
                toSjis("）");
     }
     if (auto content = dynamic_cast<const common::ContentError*>(&failure))
-        return toSjis("（" + content->kind() + "：") + sjisPath(content->path()) + toSjis("）");
+        return toSjis("（" + content->kind() + "：") + sjis::FromUtf8Lenient(content->path()) + toSjis("）");
     return {};
 }
 
@@ -74,7 +55,7 @@ std::string DescribeFailure(const std::exception& failure)
 {
     if (auto io = dynamic_cast<const common::IoError*>(&failure)) {
         std::string text =
-            toSjis(std::string(FailedVerb(io->operation())) + "：") + sjisPath(io->path());
+            toSjis(std::string(FailedVerb(io->operation())) + "：") + sjis::FromUtf8Lenient(io->path());
         if (io->error() != 0)
             text += toSjis("\n（" + common::ErrorReason(io->error()) + "）");
         return text;
@@ -84,7 +65,7 @@ std::string DescribeFailure(const std::exception& failure)
         if (content->line() > 0)
             where += "の" + std::to_string(content->line()) + "行目";
         return toSjis(where + "：" + content->problem() + "\nファイル：") +
-               sjisPath(content->path());
+               sjis::FromUtf8Lenient(content->path());
     }
     if (auto encoding = dynamic_cast<const common::EncodingError*>(&failure)) {
         return toSjis(encoding->direction() == common::EncodingError::kToShiftJis
@@ -106,7 +87,7 @@ std::string WithReason(const std::string& fixedMessage, const std::exception& fa
 
 std::string WorkDirectoryInUse(const std::string& directory)
 {
-    return toSjis("作業フォルダー ") + sjisPath(directory) +
+    return toSjis("作業フォルダー ") + sjis::FromUtf8Lenient(directory) +
            toSjis(" は、別のカード読み取り（sheetrun）が使用中です。\n"
                   "同じフォルダーで二つの読み取りは同時に行えません。その読み取りが終わってから、もう一度実行してください。");
 }
