@@ -12,7 +12,6 @@ SJIS_FIXED_TEXT(BadAgeMarks, "年齢欄のマークが正しくありません�
 SJIS_FIXED_TEXT(BadFileName, "ファイル名が正しくありません！")
 SJIS_FIXED_TEXT(MissingAgeMark, "年齢欄のマークに欠落があります！")
 SJIS_FIXED_TEXT(BadSexMarks, "性別欄のマークが正しくありません！")
-SJIS_FIXED_TEXT(CannotWriteFile, "ファイルが作成できません！ \r\nディスク、パス名を確認してください。")
 SJIS_FIXED_TEXT(CannotOpenReader, "ＯＭＲデバイスを開けませんでした。")
 SJIS_FIXED_TEXT(ReadingMethodRefused, "読み取り方式の設定に失敗しました。")
 SJIS_FIXED_TEXT(ColumnCountRefused, "読み取り行数の設定に失敗しました。")

@@ -14,7 +14,7 @@ const std::string& BadFileName();          // ファイル名が正しくあり�
 const std::string& MissingAgeMark();       // 年齢欄のマークに欠落があります！
 const std::string& BadSexMarks();          // 性別欄のマークが正しくありません！
 std::string DoubleMarkedItem(int item);    // 第 n 項目の[ﾊｲ]と[ｲｲｴ]の両方に…
-const std::string& CannotWriteFile();      // two lines joined by CR LF
+using varenta::messages::CannotWriteFile;  // two lines joined by CR LF
 const std::string& CannotOpenReader();
 const std::string& ReadingMethodRefused();
 const std::string& ColumnCountRefused();

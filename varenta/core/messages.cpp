@@ -6,11 +6,25 @@
 
 namespace varenta::messages {
 
+namespace {
+
+// What could not be done to a file, and the advice that closes the fixed
+// two-line file messages of both programs.
+constexpr char kCannotRead[] = "ファイルが読めません";
+constexpr char kCannotDelete[] = "ファイルが削除できません";
+constexpr char kCannotCreate[] = "ファイルが作成できません";
+constexpr char kCheckDiskAndPath[] = "ディスク、パス名を確認してください。";
+
+}  // namespace
+
 SJIS_FIXED_TEXT(MissingConfig, "初期設定用ファイルがありません")
 SJIS_FIXED_TEXT(MissingItemFile, "Varentaの項目ファイルがありません")
 SJIS_FIXED_TEXT(EmptyFileName, "ファイル名が入力されていません")
 SJIS_FIXED_TEXT(BadFileName, "ファイル名に誤りがあります")
-SJIS_FIXED_TEXT(UnreadableRemarks, "ファイルが読めません！ \n\rディスク、パス名を確認してください。")
+// The first line ends in a blank; LF CR between the lines in varenta's
+// remarks message, CR LF in sheetrun's write message.
+SJIS_FIXED_TEXT(UnreadableRemarks, std::string(kCannotRead) + "！ \n\r" + kCheckDiskAndPath)
+SJIS_FIXED_TEXT(CannotWriteFile, std::string(kCannotCreate) + "！ \r\n" + kCheckDiskAndPath)
 SJIS_FIXED_TEXT(NoHelpFile, "ヘルプファイル MAIN.HLP はインストールされていません。")
 
 namespace {
@@ -23,16 +37,16 @@ const char* FailedVerb(common::IoOperation operation)
     switch (operation) {
     case common::IoOperation::kOpen:
     case common::IoOperation::kRead:
-        return "ファイルが読めません";
+        return kCannotRead;
     case common::IoOperation::kDelete:
-        return "ファイルが削除できません";
+        return kCannotDelete;
     case common::IoOperation::kCreate:
     case common::IoOperation::kWrite:
     case common::IoOperation::kClose:
     case common::IoOperation::kRename:
-        return "ファイルに書き込めません";
+        return kCannotCreate;
     }
-    return "ファイルに書き込めません";
+    return kCannotCreate;
 }
 
 // The reason line of a failure ("（理由：ファイル）" for a file error).
@@ -83,6 +97,18 @@ std::string WithReason(const std::string& fixedMessage, const std::exception& fa
     if (reason.empty())
         return fixedMessage;
     return fixedMessage + "\n" + reason;
+}
+
+std::string CannotCreatePdf(const std::string& path)
+{
+    if (auto text = sjis::TryFromUtf8("PDF " + std::string(kCannotCreate) + "：" + path))
+        return *text;
+    return toSjis("ファイルの入出力でエラーが発生しました。");
+}
+
+std::string CannotCreateFileNamed(const std::string& reason, const std::string& path)
+{
+    return std::string(kCannotCreate) + "：" + reason + "\n" + path;
 }
 
 std::string WorkDirectoryInUse(const std::string& directory)

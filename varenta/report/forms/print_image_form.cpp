@@ -198,7 +198,7 @@ bool TfrmPrintImage::SaveReportAs(const QString& path)
         return false;
     const std::optional<std::string> pdf = printing::RenderPdf(*job);
     if (!pdf) {
-        showMessage(MessageText(QStringLiteral("PDF ファイルを書き込めません：") + path));
+        showMessage(messages::CannotCreatePdf(path.toStdString()));
         return false;
     }
     try {
@@ -281,7 +281,7 @@ bool TfrmPrintImage::PrintReport(QPrinter& printer)
         const QString path = printer.outputFileName();
         const std::optional<std::string> pdf = printing::RenderPdf(*job, from, to);
         if (!pdf) {
-            showMessage(MessageText(QStringLiteral("PDF ファイルを書き込めません：") + path));
+            showMessage(messages::CannotCreatePdf(path.toStdString()));
             return false;
         }
         try {
