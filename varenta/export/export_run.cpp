@@ -55,7 +55,7 @@ std::string DescribeSubjectFailure(const std::string& basePath, const std::excep
                  "行目）が整数ではありません：" + RemarksPath(basePath);
     else
         reason = Shown(messages::DescribeFailure(failure));
-    return "被検者 " + basePath + " を書き出せません。" + reason;
+    return "被験者 " + basePath + " を書き出せません。" + reason;
 }
 
 // A subject read and scored, or nothing with its reason on `errors`.
@@ -76,7 +76,7 @@ std::optional<Subject> ReadOrReport(const std::string& basePath, std::ostream& e
 std::string ColumnFailure(const std::string& basePath, const std::string& column, Encoding encoding)
 {
     const char* name = encoding == Encoding::kShiftJis ? "Shift-JIS" : "UTF-8";
-    return "被検者 " + basePath + " を書き出せません。列 " + column + " に " + name +
+    return "被験者 " + basePath + " を書き出せません。列 " + column + " に " + name +
            " で表せない文字（または壊れたバイト）があります。";
 }
 

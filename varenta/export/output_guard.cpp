@@ -91,7 +91,7 @@ std::optional<std::string> FindOutputConflict(const std::vector<std::string>& ou
         output.identity = IdentityOf(named, &output.links);
         const std::string name = output.resolved.filename().string();
         if (std::optional<std::string> subject = SubjectOwning(output, subjects))
-            return "出力ファイル " + named + " は被検者 " + *subject +
+            return "出力ファイル " + named + " は被験者 " + *subject +
                    " のファイルです。読み込むファイルには書き出せません。";
         if (EndsWith(name, kAnswerSuffix) || EndsWith(name, kRemarksSuffix))
             return "出力ファイル " + named + " は解答ファイルか備考ファイルの名前です。";

@@ -75,7 +75,7 @@ public:
         if (readError != 0)
             Refuse(spelled, readError);
         else if (found == 0) {
-            errors_ << "データディレクトリ " << spelled << " に被検者がいません（解答ファイル "
+            errors_ << "データディレクトリ " << spelled << " に被験者がいません（解答ファイル "
                     << kAnswerSuffix << " がありません）。\n";
             failed_ = true;
         }
