@@ -88,6 +88,30 @@ std::string ScannerResolutionRefused(int leastDpi, double tookDpi)
     return sjis::FromUtf8(text + "。");
 }
 
+SJIS_FIXED_TEXT(ScannerNotReady, "スキャナーを使う準備ができませんでした（SANE）。")
+SJIS_FIXED_TEXT(ScannerJammed, "スキャナーで用紙が詰まりました。")
+SJIS_FIXED_TEXT(ScannerNotRead, "スキャナーから読み取れませんでした。")
+
+std::string ScannerNotOpened(const std::string& device)
+{
+    return sjis::FromUtf8Lenient("スキャナーを開けませんでした：" + device);
+}
+
+std::string ImageFolderNotOpened(const std::string& reason, const std::string& folder)
+{
+    return sjis::FromUtf8Lenient("画像フォルダーを開けませんでした：" + reason + "\r\n" + folder);
+}
+
+std::string NoImagesInFolder(const std::string& folder)
+{
+    return sjis::FromUtf8Lenient("画像フォルダーに読み取るファイルがありません。\r\n" + folder);
+}
+
+std::string CardLayoutNotRead(const std::string& reason, const std::string& path)
+{
+    return sjis::FromUtf8Lenient("用紙定義ファイルを読み込めませんでした：" + reason + "\r\n" + path);
+}
+
 std::string PageNotRead(const std::string& card, const std::string& reason)
 {
     return sjis::FromUtf8Lenient(card + "：" + reason);

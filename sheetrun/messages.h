@@ -49,6 +49,16 @@ std::string PageNotRead(const std::string& card, const std::string& reason);
 // A scanner that takes no resolution of leastDpi or more; tookDpi is the
 // resolution it keeps (0: unknown).
 std::string ScannerResolutionRefused(int leastDpi, double tookDpi);
+// The scanner: SANE not started, the device not opened, a jam, a failed scan.
+const std::string& ScannerNotReady();
+std::string ScannerNotOpened(const std::string& device);
+const std::string& ScannerJammed();
+const std::string& ScannerNotRead();
+// The folder of scans (reason common::ErrorReason's, folder and path native):
+// not opened, holding no page, or its card layout file not read.
+std::string ImageFolderNotOpened(const std::string& reason, const std::string& folder);
+std::string NoImagesInFolder(const std::string& folder);
+std::string CardLayoutNotRead(const std::string& reason, const std::string& path);
 // Reasons a scanned page is not read as a card (UTF-8), for PageNotRead.
 namespace reasons {
 inline constexpr const char* kNotAnImage = "画像ファイルではないため、読み飛ばしました。";

@@ -106,13 +106,13 @@ bool SaneSource::Open(ReadingUi& ui)
     geometry_ = std::move(*geometry);
     SANE_Int version = 0;
     if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) {
-        ui.ShowMessage(sjis::FromUtf8Lenient("スキャナーを使う準備ができませんでした（SANE）。"));
+        ui.ShowMessage(messages::ScannerNotReady());
         return false;
     }
     initialised_ = true;
     SANE_Handle handle = nullptr;
     if (sane_open(device_.c_str(), &handle) != SANE_STATUS_GOOD) {
-        ui.ShowMessage(sjis::FromUtf8Lenient("スキャナーを開けませんでした：" + device_));
+        ui.ShowMessage(messages::ScannerNotOpened(device_));
         return false;
     }
     handle_ = handle;
@@ -173,8 +173,7 @@ CardSource::Feed SaneSource::Next(int cardCount, SourcedCard& card, RunEnd& end,
         return Feed::kEnded;
     }
     if (started != SANE_STATUS_GOOD) {
-        ui.ShowMessage(sjis::FromUtf8Lenient(started == SANE_STATUS_JAMMED ? "スキャナーで用紙が詰まりました。"
-                                                                       : "スキャナーから読み取れませんでした。"));
+        ui.ShowMessage(started == SANE_STATUS_JAMMED ? messages::ScannerJammed() : messages::ScannerNotRead());
         end = RunEnd::kFeedFailed;
         return Feed::kEnded;
     }
@@ -199,7 +198,7 @@ CardSource::Feed SaneSource::Next(int cardCount, SourcedCard& card, RunEnd& end,
             bytes.insert(bytes.end(), chunk, chunk + got);
     }
     if (status != SANE_STATUS_EOF) {
-        ui.ShowMessage(sjis::FromUtf8Lenient("スキャナーから読み取れませんでした。"));
+        ui.ShowMessage(messages::ScannerNotRead());
         end = RunEnd::kFeedFailed;
         return Feed::kEnded;
     }
