@@ -10,6 +10,22 @@ inline constexpr char kNothingWritten[] = "何も書き出していません。�
 // Written from the signal handler (a plain array: no allocation there).
 inline constexpr char kInterrupted[] = "\n書き出しを中断しました。出力ファイルは元のままです。\n";
 
+// Said while waiting for another export writing to the same outputs.
+inline constexpr char kWaitingForOtherExport[] =
+    "別の varenta-export が同じ出力先に書き出しています。終わるのを待ちます。\n";
+
+// The inputs: a data directory without subjects or that cannot be read
+// (reason common::ErrorReason's), a name that is neither kind of input.
+std::string NoSubjectsIn(const std::string& directory);
+std::string DirectoryNotRead(const std::string& directory, const std::string& reason);
+std::string NeitherDirectoryNorAnswerFile(const std::string& input);
+
+// An output refused before anything is read: a subject's own file, a name
+// of the subject files' kind, or the same file as another output.
+std::string OutputIsSubjectsFile(const std::string& output, const std::string& subject);
+std::string OutputHasSubjectFileName(const std::string& output);
+std::string OutputsAreOneFile(const std::string& first, const std::string& second);
+
 // A subject left out of the table: "被験者 <base> を書き出せません。<reason>".
 std::string SubjectNotWritten(const std::string& basePath, const std::string& reason);
 // The reason for a remarks file whose age line is not a whole number.
