@@ -99,6 +99,29 @@ std::string WithReason(const std::string& fixedMessage, const std::exception& fa
     return fixedMessage + "\n" + reason;
 }
 
+namespace {
+
+// Shift-JIS text of a UTF-8 message that names a native path; without the
+// path when Shift-JIS cannot hold it.
+std::string MessageNaming(const std::string& before, const std::string& path, const std::string& after)
+{
+    if (auto text = sjis::TryFromUtf8(before + path + after))
+        return *text;
+    return sjis::FromUtf8(before + after);
+}
+
+}  // namespace
+
+std::string NoHandOffFile(const std::string& handOffName)
+{
+    return MessageNaming("引き継ぎファイル ", handOffName, " が見つかりません。\n処理する被験者がないため終了します。");
+}
+
+std::string NoAnswerFileToScore(const std::string& answerPath)
+{
+    return MessageNaming("解答ファイルがありません：", answerPath, "\n性別を尋ねる人がいないため終了します。");
+}
+
 std::string CannotCreatePdf(const std::string& path)
 {
     if (auto text = sjis::TryFromUtf8("PDF " + std::string(kCannotCreate) + "：" + path))

@@ -37,6 +37,11 @@ std::string CannotCreatePdf(const std::string& path);
 // For a console (UTF-8): "ファイルが作成できません：<reason>" LF "<path>".
 std::string CannotCreateFileNamed(const std::string& reason, const std::string& path);
 
+// Hand-off runs that end at once (names native, UTF-8; left out when
+// Shift-JIS cannot hold them): no hand-off file, or no answer file to score.
+std::string NoHandOffFile(const std::string& handOffName);
+std::string NoAnswerFileToScore(const std::string& answerPath);
+
 // A working directory that another reading run holds (both programs):
 // "作業フォルダー <directory> は、別のカード読み取りが使用中です。…"
 std::string WorkDirectoryInUse(const std::string& directory);
