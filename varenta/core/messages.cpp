@@ -25,6 +25,7 @@ SJIS_FIXED_TEXT(BadFileName, "ファイル名に誤りがあります")
 // remarks message, CR LF in sheetrun's write message.
 SJIS_FIXED_TEXT(UnreadableRemarks, std::string(kCannotRead) + "！ \n\r" + kCheckDiskAndPath)
 SJIS_FIXED_TEXT(CannotWriteFile, std::string(kCannotCreate) + "！ \r\n" + kCheckDiskAndPath)
+SJIS_FIXED_TEXT(FileTrouble, "ファイルの入出力でエラーが発生しました。")
 SJIS_FIXED_TEXT(NoHelpFile, "ヘルプファイル MAIN.HLP はインストールされていません。")
 
 namespace {
@@ -126,7 +127,7 @@ std::string CannotCreatePdf(const std::string& path)
 {
     if (auto text = sjis::TryFromUtf8("PDF " + std::string(kCannotCreate) + "：" + path))
         return *text;
-    return toSjis("ファイルの入出力でエラーが発生しました。");
+    return FileTrouble();
 }
 
 std::string CannotCreateFileNamed(const std::string& reason, const std::string& path)

@@ -12,6 +12,7 @@ const std::string& EmptyFileName();       // ファイル名が入力されて�
 const std::string& BadFileName();         // ファイル名に誤りがあります
 const std::string& UnreadableRemarks();   // ファイルが読めません！ LF CR ディスク、…
 const std::string& CannotWriteFile();     // ファイルが作成できません！ CR LF ディスク、…
+const std::string& FileTrouble();         // a file message that cannot name its file
 const std::string& NoHelpFile();          // help file not installed
 
 // A Japanese description of an I/O, input or internal failure, naming the

@@ -42,7 +42,7 @@ std::string MessageText(const QString& text)
 {
     if (auto converted = sjis::TryFromUtf8(text.toStdString()))
         return *converted;
-    return sjis::FromUtf8("ファイルの入出力でエラーが発生しました。");
+    return messages::FileTrouble();
 }
 
 }  // namespace
