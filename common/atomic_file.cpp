@@ -33,9 +33,7 @@ std::string directoryForOpen(const std::string& target)
 
 std::string joinPath(const std::string& dir, const std::string& name)
 {
-    if (dir.empty() || dir == ".")
-        return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
+    return dir == "." ? name : JoinPath(dir, name);
 }
 
 // The file a path names after every symbolic link in its last component

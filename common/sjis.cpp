@@ -97,6 +97,48 @@ std::optional<std::string> TryFromUtf8(std::string_view utf8)
     return out;
 }
 
+namespace {
+
+// Length in bytes of the well-formed UTF-8 sequence at text[at], 0 if
+// there is none.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80                   ? 1
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    if (at + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+}  // namespace
+
+std::string FromUtf8Lenient(std::string_view utf8)
+{
+    if (auto whole = TryFromUtf8(utf8))
+        return *whole;
+    std::string out;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::size_t length = Utf8SequenceLength(utf8, i);
+        if (length == 0) {  // a byte that opens no UTF-8 character
+            out += '?';
+            ++i;
+            continue;
+        }
+        auto piece = TryFromUtf8(utf8.substr(i, length));
+        out += piece ? *piece : "?";
+        i += length;
+    }
+    return out;
+}
+
 std::string ToUtf8(std::string_view cp932)
 {
     std::string out;

@@ -33,6 +33,11 @@ std::string FromUtf8(std::string_view utf8);
 // Like FromUtf8, but reports failure as an empty optional.
 std::optional<std::string> TryFromUtf8(std::string_view utf8);
 
+// UTF-8 to CP932 for a message that must still be shown: a character CP932
+// cannot hold, and every byte that opens no well-formed UTF-8 sequence,
+// becomes "?" (used for native paths and names inside messages).
+std::string FromUtf8Lenient(std::string_view utf8);
+
 // CP932 to UTF-8. Throws common::InputError on bytes that are not CP932.
 std::string ToUtf8(std::string_view cp932);
 

@@ -52,6 +52,10 @@ std::string JoinCrLfLines(const std::vector<std::string>& lines);
 std::string DirectoryOf(const std::string& path);
 std::string FileNameOf(const std::string& path);
 
+// name inside directory: name alone when directory is "", one "/" between
+// them otherwise (none added when directory already ends in one).
+std::string JoinPath(const std::string& directory, const std::string& name);
+
 // The directory of the running executable (from /proc/self/exe).
 std::string ExecutableDirectory();
 

@@ -146,13 +146,7 @@ CardCheck DecodeHeader(const MarkGrid& grid, varenta::RunState& state, bool& car
         show(messages::BadFileName());
         cardError = true;
     }
-    const std::string& directory = state.DataDirectory;
-    if (directory.empty())
-        state.BasePath = digits;
-    else if (directory.back() == '/')
-        state.BasePath = directory + digits;
-    else
-        state.BasePath = directory + "/" + digits;
+    state.BasePath = common::JoinPath(state.DataDirectory, digits);
 
     const int units = DigitOfRow(grid, kAgeUnitsRow);
     if (units < 0) {

@@ -25,9 +25,7 @@ constexpr std::array<const char*, 4> kStepWords = {"read", "written", "started",
 
 std::string CardJournal::PathBeside(const std::string& handOffPath)
 {
-    const std::string directory = common::DirectoryOf(handOffPath);
-    return directory.empty() ? std::string("CARD.JNL")
-                             : directory + (directory.back() == '/' ? "" : "/") + "CARD.JNL";
+    return common::JoinPath(common::DirectoryOf(handOffPath), "CARD.JNL");
 }
 
 std::optional<JournalEntry> CardJournal::Unfinished() const
@@ -68,7 +66,7 @@ void CardJournal::Record(const JournalEntry& entry)
 {
     common::WriteFileAtomically(
         path_, common::JoinCrLfLines({kStepWords[static_cast<std::size_t>(entry.step)], std::to_string(entry.card),
-                                      sjis::FromUtf8(entry.basePath), messages::Lenient(entry.origin),
+                                      sjis::FromUtf8(entry.basePath), sjis::FromUtf8Lenient(entry.origin),
                                       std::to_string(entry.status)}),
         common::NewFileAccess::kOwnerOnly, common::LinkRule::kRefuse);
 }

@@ -12,7 +12,6 @@ SJIS_FIXED_TEXT(BadAgeMarks, "年齢欄のマークが正しくありません�
 SJIS_FIXED_TEXT(BadFileName, "ファイル名が正しくありません！")
 SJIS_FIXED_TEXT(MissingAgeMark, "年齢欄のマークに欠落があります！")
 SJIS_FIXED_TEXT(BadSexMarks, "性別欄のマークが正しくありません！")
-SJIS_FIXED_TEXT(CannotWriteFile, "ファイルが作成できません！ \r\nディスク、パス名を確認してください。")
 SJIS_FIXED_TEXT(CannotOpenReader, "ＯＭＲデバイスを開けませんでした。")
 SJIS_FIXED_TEXT(ReadingMethodRefused, "読み取り方式の設定に失敗しました。")
 SJIS_FIXED_TEXT(ColumnCountRefused, "読み取り行数の設定に失敗しました。")
@@ -38,6 +37,16 @@ std::string DoubleMarkedItem(int item)
 }  // namespace sheetrun::messages
 
 namespace sheetrun::messages {
+
+std::string CardLabel(int count, const std::string& origin)
+{
+    return std::to_string(count) + "枚目（" + origin + "）";
+}
+
+std::string EarlierCardLabel(int count, const std::string& origin)
+{
+    return "前回の " + CardLabel(count, origin);
+}
 
 std::string ReportFailed(const std::string& card, int exitStatus)
 {
@@ -71,21 +80,6 @@ std::string FailedCards(const std::vector<std::string>& cards)
     return sjis::FromUtf8("報告書を作成できなかったカードがあります：" + list);
 }
 
-std::string Lenient(const std::string& utf8)
-{
-    if (auto whole = sjis::TryFromUtf8(utf8))
-        return *whole;
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        const auto piece = sjis::TryFromUtf8(utf8.substr(i, n));
-        out += piece ? *piece : "?";
-        i += n;
-    }
-    return out;
-}
-
 std::string ScannerResolutionRefused(int leastDpi, double tookDpi)
 {
     std::string text = "スキャナーを " + std::to_string(leastDpi) + " dpi 以上で読み取るように設定できませんでした";
@@ -94,14 +88,38 @@ std::string ScannerResolutionRefused(int leastDpi, double tookDpi)
     return sjis::FromUtf8(text + "。");
 }
 
+SJIS_FIXED_TEXT(ScannerNotReady, "スキャナーを使う準備ができませんでした（SANE）。")
+SJIS_FIXED_TEXT(ScannerJammed, "スキャナーで用紙が詰まりました。")
+SJIS_FIXED_TEXT(ScannerNotRead, "スキャナーから読み取れませんでした。")
+
+std::string ScannerNotOpened(const std::string& device)
+{
+    return sjis::FromUtf8Lenient("スキャナーを開けませんでした：" + device);
+}
+
+std::string ImageFolderNotOpened(const std::string& reason, const std::string& folder)
+{
+    return sjis::FromUtf8Lenient("画像フォルダーを開けませんでした：" + reason + "\r\n" + folder);
+}
+
+std::string NoImagesInFolder(const std::string& folder)
+{
+    return sjis::FromUtf8Lenient("画像フォルダーに読み取るファイルがありません。\r\n" + folder);
+}
+
+std::string CardLayoutNotRead(const std::string& reason, const std::string& path)
+{
+    return sjis::FromUtf8Lenient("用紙定義ファイルを読み込めませんでした：" + reason + "\r\n" + path);
+}
+
 std::string PageNotRead(const std::string& card, const std::string& reason)
 {
-    return Lenient(card + "：" + reason);
+    return sjis::FromUtf8Lenient(card + "：" + reason);
 }
 
 std::string CardSetAside(const std::string& card, const std::vector<std::string>& problems)
 {
-    std::string text = Lenient(card + "：");
+    std::string text = sjis::FromUtf8Lenient(card + "：");
     for (const std::string& problem : problems)
         text += problem;
     return text + sjis::FromUtf8("　このカードは書き出しませんでした。");
@@ -119,7 +137,7 @@ std::string UncertainCardNotWritten(const std::string& card, const std::vector<s
     std::string text = card + "：確認の必要なマークがあるため、このカードは書き出しませんでした。";
     for (const std::string& cell : cells)
         text += "\r\n　" + cell;
-    return Lenient(text);
+    return sjis::FromUtf8Lenient(text);
 }
 
 std::string PagesNotWritten(const std::vector<std::string>& cards)
@@ -127,43 +145,43 @@ std::string PagesNotWritten(const std::vector<std::string>& cards)
     std::string list;
     for (const auto& card : cards)
         list += (list.empty() ? "" : "、") + card;
-    return Lenient("書き出さなかったページがあります：" + list);
+    return sjis::FromUtf8Lenient("書き出さなかったページがあります：" + list);
 }
 
 std::string OverwriteQuestion(const std::string& card, const std::string& number)
 {
-    return Lenient(card + "：ファイル番号 " + number +
+    return sjis::FromUtf8Lenient(card + "：ファイル番号 " + number +
                    " の被験者ファイルがすでにあり、このカードとは解答・性別・年齢が違います。\r\n"
                    "別の被験者の記録かもしれません。上書きしますか？");
 }
 
 std::string CardSetAsideForExistingSubject(const std::string& card, const std::string& number)
 {
-    return Lenient(card + "：ファイル番号 " + number +
+    return sjis::FromUtf8Lenient(card + "：ファイル番号 " + number +
                    " の被験者ファイルがすでにあり、このカードとは解答・性別・年齢が違うため、"
                    "このカードは書き出しませんでした。");
 }
 
 std::string NameFileIgnored(const std::string& card, const std::string& nameFile)
 {
-    return Lenient(card + "：名前ファイル " + nameFile +
+    return sjis::FromUtf8Lenient(card + "：名前ファイル " + nameFile +
                    " はシンボリックリンクか通常のファイルではないため、読みませんでした（氏名は空欄です）。");
 }
 
 std::string InterruptedCardFinished(const std::string& card)
 {
-    return Lenient(card + "：前回の読み取りが途中で終わっていたため、このカードの報告書を作成しました。");
+    return sjis::FromUtf8Lenient(card + "：前回の読み取りが途中で終わっていたため、このカードの報告書を作成しました。");
 }
 
 std::string InterruptedCardNotWritten(const std::string& card)
 {
-    return Lenient(card + "：前回の読み取りが途中で終わり、被験者ファイルがそろっていません。"
+    return sjis::FromUtf8Lenient(card + "：前回の読み取りが途中で終わり、被験者ファイルがそろっていません。"
                           "このカードをもう一度読み取ってください。");
 }
 
 std::string InterruptedCardUnknown(const std::string& journal)
 {
-    return Lenient("前回の読み取りが途中で終わっていますが、記録ファイル " + journal +
+    return sjis::FromUtf8Lenient("前回の読み取りが途中で終わっていますが、記録ファイル " + journal +
                    " が読めないため、どのカードかわかりません。最後に読み取ったカードを確認してください。");
 }
 

@@ -14,7 +14,7 @@ const std::string& BadFileName();          // ファイル名が正しくあり�
 const std::string& MissingAgeMark();       // 年齢欄のマークに欠落があります！
 const std::string& BadSexMarks();          // 性別欄のマークが正しくありません！
 std::string DoubleMarkedItem(int item);    // 第 n 項目の[ﾊｲ]と[ｲｲｴ]の両方に…
-const std::string& CannotWriteFile();      // two lines joined by CR LF
+using varenta::messages::CannotWriteFile;  // two lines joined by CR LF
 const std::string& CannotOpenReader();
 const std::string& ReadingMethodRefused();
 const std::string& ColumnCountRefused();
@@ -24,6 +24,13 @@ const std::string& ReaderDidNotAnswer();   // マークカードリーダーが�
 std::string AllCardsRead(int count);       // すべてのカードを読み取りました（n 枚）。
 using varenta::messages::MissingConfig;    // 初期設定用ファイルがありません
 const std::string& Prompt();               // マークカードをセットしてください。
+
+// The label of a card in every message that names one (UTF-8): its place in
+// the run and its origin (file number, page file), "2枚目（102）".
+std::string CardLabel(int count, const std::string& origin);
+// The same for the card an earlier, interrupted run was working on:
+// "前回の 2枚目（102）".
+std::string EarlierCardLabel(int count, const std::string& origin);
 
 // A card whose report failed; card is "2枚目（102）" (UTF-8).
 std::string ReportFailed(const std::string& card, int exitStatus);
@@ -36,15 +43,22 @@ std::string PrintQueueSkipped(const std::string& card);
 // The cards of the run left without a report, shown when the run ends.
 std::string FailedCards(const std::vector<std::string>& cards);
 
-// Shift-JIS of a UTF-8 text that may hold characters Shift-JIS lacks (a
-// file name): each such character becomes "?".
-std::string Lenient(const std::string& utf8);
 // A scanned page that was not read as a card; card is "3枚目（scan003.png）",
 // reason a sentence (UTF-8).
 std::string PageNotRead(const std::string& card, const std::string& reason);
 // A scanner that takes no resolution of leastDpi or more; tookDpi is the
 // resolution it keeps (0: unknown).
 std::string ScannerResolutionRefused(int leastDpi, double tookDpi);
+// The scanner: SANE not started, the device not opened, a jam, a failed scan.
+const std::string& ScannerNotReady();
+std::string ScannerNotOpened(const std::string& device);
+const std::string& ScannerJammed();
+const std::string& ScannerNotRead();
+// The folder of scans (reason common::ErrorReason's, folder and path native):
+// not opened, holding no page, or its card layout file not read.
+std::string ImageFolderNotOpened(const std::string& reason, const std::string& folder);
+std::string NoImagesInFolder(const std::string& folder);
+std::string CardLayoutNotRead(const std::string& reason, const std::string& path);
 // Reasons a scanned page is not read as a card (UTF-8), for PageNotRead.
 namespace reasons {
 inline constexpr const char* kNotAnImage = "画像ファイルではないため、読み飛ばしました。";

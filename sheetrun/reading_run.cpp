@@ -148,7 +148,7 @@ RunEnd ReadingRun::readCards()
         RunEnd end = RunEnd::kStackEnded;
         const CardSource::Feed feed = source_.Next(cardCount_, card, end, ui_);
         if (feed == CardSource::Feed::kSkipped) {
-            notWritten_.push_back(std::to_string(cardCount_) + "枚目（" + card.origin + "）");
+            notWritten_.push_back(messages::CardLabel(cardCount_, card.origin));
             ++refused_;
             continue;
         }
@@ -225,7 +225,7 @@ bool ReadingRun::DecodeScanned(SourcedCard& card)
 
 bool ReadingRun::Review(SourcedCard& card, const std::vector<std::string>& problems)
 {
-    const std::string label = std::to_string(cardCount_) + "枚目（" + card.origin + "）";
+    const std::string label = messages::CardLabel(cardCount_, card.origin);
     const bool decided = ui_.ReviewCard(cardCount_, card);
     if (!decided && !card.problem.empty()) {
         // A card set aside for its fields: one line in the log, its reason.
@@ -276,8 +276,7 @@ void ReadingRun::runVarenta()
         // The card is done; the next run only makes its report once more.
         ui_.ListCardFailure(varenta::messages::WithReason(messages::CannotWriteFile(), failure));
     }
-    const std::string card = std::to_string(cardCount_) + "枚目（" +
-                             common::FileNameOf(state_.BasePath) + "）";
+    const std::string card = messages::CardLabel(cardCount_, common::FileNameOf(state_.BasePath));
     if (status == 0 || printServiceSilent(status, card))
         return;
     failedCards_.push_back(card);
@@ -314,8 +313,7 @@ bool ReadingRun::WriteCard(RunEnd& end)
         if (!WriteCardRemarks(state_)) {
             ++noted_;
             ui_.ListCardFailure(messages::NameFileIgnored(
-                std::to_string(cardCount_) + "枚目（" +
-                    (origin_.empty() ? common::FileNameOf(state_.BasePath) : origin_) + "）",
+                messages::CardLabel(cardCount_, origin_.empty() ? common::FileNameOf(state_.BasePath) : origin_),
                 varenta::NameFilePath(state_.BasePath)));
         }
         record(JournalStep::kWritten);
@@ -346,8 +344,7 @@ bool ReadingRun::mayReplace(const SourcedCard& card)
     if (CompareWithExisting(state_) != ExistingSubject::kOther)
         return true;
     const std::string number = common::FileNameOf(state_.BasePath);
-    const std::string label =
-        std::to_string(cardCount_) + "枚目（" + (card.origin.empty() ? number : card.origin) + "）";
+    const std::string label = messages::CardLabel(cardCount_, card.origin.empty() ? number : card.origin);
     if (ui_.ConfirmOverwrite(messages::OverwriteQuestion(label, number)))
         return true;
     ui_.ListCardFailure(messages::CardSetAsideForExistingSubject(label, number));
@@ -365,8 +362,8 @@ void ReadingRun::finishInterrupted()
         ui_.ListCardFailure(messages::InterruptedCardUnknown(journal_.Path()));
         return;
     }
-    const std::string label = "前回の " + std::to_string(entry->card) + "枚目（" +
-                              (entry->origin.empty() ? common::FileNameOf(entry->basePath) : entry->origin) + "）";
+    const std::string label = messages::EarlierCardLabel(
+        entry->card, entry->origin.empty() ? common::FileNameOf(entry->basePath) : entry->origin);
     if (!SubjectFilesWhole(entry->basePath)) {
         failedCards_.push_back(label);
         ui_.ListCardFailure(messages::InterruptedCardNotWritten(label));

@@ -56,14 +56,14 @@ void ReviewLog::Add(const std::string& origin, int cardCount, const UncertainCel
 {
     char confidence[16];
     std::snprintf(confidence, sizeof confidence, "%.2f", cell.confidence);
-    Append(Csv(messages::Lenient(origin)) + "," + std::to_string(cardCount) + "," + std::to_string(cell.row) + "," +
+    Append(Csv(sjis::FromUtf8Lenient(origin)) + "," + std::to_string(cardCount) + "," + std::to_string(cell.row) + "," +
            std::to_string(cell.position) + "," + Csv(sjis::FromUtf8(CellField(cell.row, cell.position))) + "," +
            std::to_string(cell.level) + "," + confidence + "," + sjis::FromUtf8(DecisionText(decision)));
 }
 
 void ReviewLog::AddSetAside(const std::string& origin, int cardCount, const std::string& reason)
 {
-    Append(Csv(messages::Lenient(origin)) + "," + std::to_string(cardCount) + ",,," + Csv(messages::Lenient(reason)) +
+    Append(Csv(sjis::FromUtf8Lenient(origin)) + "," + std::to_string(cardCount) + ",,," + Csv(sjis::FromUtf8Lenient(reason)) +
            ",,," + sjis::FromUtf8(DecisionText(ReviewDecision::kNotWritten)));
 }
 

@@ -21,6 +21,29 @@ TEST(Sjis, RefusesWhatShiftJisCannotHold)
     EXPECT_EQ(sjis::ToUtf8Lenient("a\x81"), "a\xEF\xBF\xBD");
 }
 
+// Names inside messages: whatever Shift-JIS cannot hold shows as "?", one
+// for each character or stray byte, and nothing around it is lost.
+TEST(Sjis, LenientConversionMarksOnlyWhatCannotBeHeld)
+{
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::string expected;
+    } cases[] = {
+        {"ascii", "card101", "card101"},
+        {"japanese", "山田", sjis::FromUtf8("山田")},
+        {"hangul", "a한b", "a?b"},
+        {"emoji", "😀山", "?" + sjis::FromUtf8("山")},
+        {"stray byte", "\xFF" "山", "?" + sjis::FromUtf8("山")},
+        {"lead byte without its continuation", "\xC3" "A", "?A"},
+        {"truncated at the end", "a\xE5\xB1", "a??"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sjis::FromUtf8Lenient(c.utf8), c.expected);
+    }
+}
+
 TEST(Sjis, CutNeverSplitsADoubleByteCharacter)
 {
     const std::string text = sjis::FromUtf8("aあいう");  // 1 + 2 + 2 + 2 bytes

@@ -132,6 +132,22 @@ TEST_F(TextFile, PathParts)
     EXPECT_EQ(common::DirectoryOf("/c.txt"), "/");
     EXPECT_EQ(common::DirectoryOf("c.txt"), "");
     EXPECT_EQ(common::FileNameOf("/a/b/c.txt"), "c.txt");
+
+    struct Case {
+        const char* name;
+        const char* directory;
+        const char* expected;
+    } cases[] = {
+        {"no directory", "", "101"},
+        {"plain directory", "/data/subjects", "/data/subjects/101"},
+        {"directory ending in a slash", "/data/subjects/", "/data/subjects/101"},
+        {"root", "/", "/101"},
+        {"relative", "subjects", "subjects/101"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(common::JoinPath(c.directory, "101"), c.expected);
+    }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "sheetrun/process.h"
 #include "sheetrun/scan/blank_card.h"
 #include "sheetrun/settings.h"
+#include "varenta/core/messages.h"
 #include "varenta/desktop/desktop.h"
 #include "sheetrun_form.h"
 #include "varenta/desktop/qt_setup.h"
@@ -50,8 +51,8 @@ int WriteBlankCard(const std::string& dir, const std::string& pdf)
     } catch (const common::ContentError& e) {
         std::fprintf(stderr, "sheetrun: %s：%s\n%s\n", e.kind().c_str(), e.problem().c_str(), e.path().c_str());
     } catch (const common::IoError& e) {
-        std::fprintf(stderr, "sheetrun: ファイルが作成できません：%s\n%s\n", common::ErrorReason(e.error()).c_str(),
-                     e.path().c_str());
+        std::fprintf(stderr, "sheetrun: %s\n",
+                     varenta::messages::CannotCreateFileNamed(common::ErrorReason(e.error()), e.path()).c_str());
     }
     return 1;
 }

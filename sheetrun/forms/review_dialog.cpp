@@ -1,5 +1,6 @@
 #include "review_dialog.h"
 
+#include "sheetrun/messages.h"
 #include "sheetrun/review_log.h"
 
 #include <QCheckBox>
@@ -29,7 +30,7 @@ ReviewDialog::ReviewDialog(int cardCount, const SourcedCard& card, QWidget* pare
     : QDialog(parent), cells_(card.uncertain), image_(card.image)
 {
     setObjectName("frmReview");
-    setWindowTitle(QStringLiteral("マークの確認 - %1枚目（%2）").arg(cardCount).arg(QString::fromStdString(card.origin)));
+    setWindowTitle(QStringLiteral("マークの確認 - ") + QString::fromStdString(messages::CardLabel(cardCount, card.origin)));
     // A card the decoding rejects names why; its rejected fields are the
     // outlined cells, for the examiner to correct from the page.
     auto* prompt = new QLabel(

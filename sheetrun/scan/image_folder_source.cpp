@@ -1,6 +1,7 @@
 #include "image_folder_source.h"
 
 #include "common/errors.h"
+#include "common/sjis.h"
 #include "image_decoder.h"
 #include "image_format.h"
 #include "page_reader.h"
@@ -124,8 +125,7 @@ bool ImageFolderSource::Open(ReadingUi& ui)
     std::error_code error;
     fs::directory_iterator it(folder_, error);
     if (error) {
-        ui.ShowMessage(messages::Lenient("画像フォルダーを開けませんでした：" + common::ErrorReason(error.value()) +
-                                         "\r\n" + folder_));
+        ui.ShowMessage(messages::ImageFolderNotOpened(common::ErrorReason(error.value()), folder_));
         return false;
     }
     files_.clear();
@@ -139,7 +139,7 @@ bool ImageFolderSource::Open(ReadingUi& ui)
     }
     std::sort(files_.begin(), files_.end());
     if (files_.empty()) {
-        ui.ShowMessage(messages::Lenient("画像フォルダーに読み取るファイルがありません。\r\n" + folder_));
+        ui.ShowMessage(messages::NoImagesInFolder(folder_));
         return false;
     }
     file_ = 0;
@@ -244,7 +244,7 @@ CardSource::Feed ImageFolderSource::Next(int cardCount, SourcedCard& card, RunEn
 {
     const auto skip = [&](const std::string& reason) {
         ui.ListCardFailure(
-            messages::PageNotRead(std::to_string(cardCount) + "枚目（" + card.origin + "）", reason));
+            messages::PageNotRead(messages::CardLabel(cardCount, card.origin), reason));
         return Feed::kSkipped;
     };
     if (file_ >= files_.size()) {
@@ -284,10 +284,9 @@ std::optional<CardGeometry> LoadGeometryFor(const std::string& path, ReadingUi& 
     try {
         return LoadGeometry(path);
     } catch (const common::ContentError& e) {
-        ui.ShowMessage(messages::Lenient("用紙定義ファイルを読み込めませんでした：" + e.problem() + "\r\n" + e.path()));
+        ui.ShowMessage(messages::CardLayoutNotRead(e.problem(), e.path()));
     } catch (const common::IoError& e) {
-        ui.ShowMessage(messages::Lenient("用紙定義ファイルを読み込めませんでした：" + common::ErrorReason(e.error()) +
-                                         "\r\n" + e.path()));
+        ui.ShowMessage(messages::CardLayoutNotRead(common::ErrorReason(e.error()), e.path()));
     }
     return std::nullopt;
 }

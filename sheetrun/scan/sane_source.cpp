@@ -1,6 +1,7 @@
 #include "sane_source.h"
 
 #include "common/errors.h"
+#include "common/sjis.h"
 #include "image_decoder.h"
 #include "page_reader.h"
 #include "scanned_card.h"
@@ -105,13 +106,13 @@ bool SaneSource::Open(ReadingUi& ui)
     geometry_ = std::move(*geometry);
     SANE_Int version = 0;
     if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) {
-        ui.ShowMessage(messages::Lenient("スキャナーを使う準備ができませんでした（SANE）。"));
+        ui.ShowMessage(messages::ScannerNotReady());
         return false;
     }
     initialised_ = true;
     SANE_Handle handle = nullptr;
     if (sane_open(device_.c_str(), &handle) != SANE_STATUS_GOOD) {
-        ui.ShowMessage(messages::Lenient("スキャナーを開けませんでした：" + device_));
+        ui.ShowMessage(messages::ScannerNotOpened(device_));
         return false;
     }
     handle_ = handle;
@@ -172,8 +173,7 @@ CardSource::Feed SaneSource::Next(int cardCount, SourcedCard& card, RunEnd& end,
         return Feed::kEnded;
     }
     if (started != SANE_STATUS_GOOD) {
-        ui.ShowMessage(messages::Lenient(started == SANE_STATUS_JAMMED ? "スキャナーで用紙が詰まりました。"
-                                                                       : "スキャナーから読み取れませんでした。"));
+        ui.ShowMessage(started == SANE_STATUS_JAMMED ? messages::ScannerJammed() : messages::ScannerNotRead());
         end = RunEnd::kFeedFailed;
         return Feed::kEnded;
     }
@@ -198,7 +198,7 @@ CardSource::Feed SaneSource::Next(int cardCount, SourcedCard& card, RunEnd& end,
             bytes.insert(bytes.end(), chunk, chunk + got);
     }
     if (status != SANE_STATUS_EOF) {
-        ui.ShowMessage(messages::Lenient("スキャナーから読み取れませんでした。"));
+        ui.ShowMessage(messages::ScannerNotRead());
         end = RunEnd::kFeedFailed;
         return Feed::kEnded;
     }
@@ -211,7 +211,7 @@ CardSource::Feed SaneSource::Next(int cardCount, SourcedCard& card, RunEnd& end,
         reason = "スキャナーの画像の形式を読み取れません。";
     else if (ScannedCard(image, geometry_, card, reason))
         return Feed::kCard;
-    ui.ListCardFailure(messages::PageNotRead(std::to_string(cardCount) + "枚目（" + card.origin + "）", reason));
+    ui.ListCardFailure(messages::PageNotRead(messages::CardLabel(cardCount, card.origin), reason));
     return Feed::kSkipped;
 }
 

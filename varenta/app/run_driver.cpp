@@ -23,32 +23,6 @@
 
 namespace varenta {
 
-namespace {
-
-// Shift-JIS text of a UTF-8 message that names a native path; without the
-// path when Shift-JIS cannot hold it.
-std::string MessageNaming(const std::string& before, const std::string& path,
-                          const std::string& after)
-{
-    if (auto text = sjis::TryFromUtf8(before + path + after))
-        return *text;
-    return sjis::FromUtf8(before + after);
-}
-
-std::string NoHandOffFile(const std::string& handOffPath)
-{
-    return MessageNaming("引き継ぎファイル ", common::FileNameOf(handOffPath),
-                         " が見つかりません。\n処理する被験者がないため終了します。");
-}
-
-std::string NoAnswerFileToScore(const std::string& answerPath)
-{
-    return MessageNaming("解答ファイルがありません：", answerPath,
-                         "\n性別を尋ねる人がいないため終了します。");
-}
-
-}  // namespace
-
 std::string BasePathFromTypedName(const std::string& typedName, std::string& dataDirectory)
 {
     std::size_t slash = typedName.rfind('/');
@@ -60,11 +34,7 @@ std::string BasePathFromTypedName(const std::string& typedName, std::string& dat
     std::size_t dot = fileName.rfind('.');
     if (dot != std::string::npos && dot > 0)
         fileName.erase(dot);
-    if (dataDirectory.empty())
-        return fileName;
-    if (dataDirectory.back() == '/')
-        return dataDirectory + fileName;
-    return dataDirectory + "/" + fileName;
+    return common::JoinPath(dataDirectory, fileName);
 }
 
 RunDriver::RunDriver(RunState& state, DriverUi& ui, std::string itemFilePath,
@@ -144,7 +114,7 @@ ShowResult RunDriver::ShowSequence()
     if (state_.HandOff)
         return ShowResult::HandOffRun;
     if (unattended_) {
-        ui_.ShowMessage(NoHandOffFile(handOffPath_));
+        ui_.ShowMessage(messages::NoHandOffFile(common::FileNameOf(handOffPath_)));
         return ShowResult::Failed;
     }
     return ShowResult::Interactive;
@@ -185,7 +155,7 @@ RunDriver::RunEnd RunDriver::LoadAnswers()
     } else if (unattended_) {
         // A new subject's sex is asked; with nobody at the screen the
         // question would wait for ever.
-        return NoAnswerFileToScore(AnswerPath(state_.BasePath));
+        return messages::NoAnswerFileToScore(AnswerPath(state_.BasePath));
     } else {
         std::optional<std::string> sex = ui_.AskSex(state_);
         if (!sex) {

@@ -3,36 +3,32 @@
 #include "common/errors.h"
 #include "common/sjis.h"
 
-#include <algorithm>
 
 namespace varenta::messages {
+
+namespace {
+
+// What could not be done to a file, and the advice that closes the fixed
+// two-line file messages of both programs.
+constexpr char kCannotRead[] = "ファイルが読めません";
+constexpr char kCannotDelete[] = "ファイルが削除できません";
+constexpr char kCannotCreate[] = "ファイルが作成できません";
+constexpr char kCheckDiskAndPath[] = "ディスク、パス名を確認してください。";
+
+}  // namespace
 
 SJIS_FIXED_TEXT(MissingConfig, "初期設定用ファイルがありません")
 SJIS_FIXED_TEXT(MissingItemFile, "Varentaの項目ファイルがありません")
 SJIS_FIXED_TEXT(EmptyFileName, "ファイル名が入力されていません")
 SJIS_FIXED_TEXT(BadFileName, "ファイル名に誤りがあります")
-SJIS_FIXED_TEXT(UnreadableRemarks, "ファイルが読めません！ \n\rディスク、パス名を確認してください。")
+// The first line ends in a blank; LF CR between the lines in varenta's
+// remarks message, CR LF in sheetrun's write message.
+SJIS_FIXED_TEXT(UnreadableRemarks, std::string(kCannotRead) + "！ \n\r" + kCheckDiskAndPath)
+SJIS_FIXED_TEXT(CannotWriteFile, std::string(kCannotCreate) + "！ \r\n" + kCheckDiskAndPath)
+SJIS_FIXED_TEXT(FileTrouble, "ファイルの入出力でエラーが発生しました。")
 SJIS_FIXED_TEXT(NoHelpFile, "ヘルプファイル MAIN.HLP はインストールされていません。")
 
 namespace {
-
-// A path as Shift-JIS; a character that Shift-JIS cannot hold shows as "?",
-// so that the message still names the file.
-std::string sjisPath(const std::string& path)
-{
-    if (auto whole = sjis::TryFromUtf8(path))
-        return *whole;
-    std::string out;
-    for (std::size_t i = 0; i < path.size();) {
-        const unsigned char lead = static_cast<unsigned char>(path[i]);
-        std::size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        len = std::min(len, path.size() - i);
-        auto one = sjis::TryFromUtf8(std::string_view(path).substr(i, len));
-        out += one ? *one : std::string("?");
-        i += len;
-    }
-    return out;
-}
 
 std::string toSjis(const std::string& utf8) { return sjis::FromUtf8(utf8); }
 
@@ -42,16 +38,16 @@ const char* FailedVerb(common::IoOperation operation)
     switch (operation) {
     case common::IoOperation::kOpen:
     case common::IoOperation::kRead:
-        return "ファイルが読めません";
+        return kCannotRead;
     case common::IoOperation::kDelete:
-        return "ファイルが削除できません";
+        return kCannotDelete;
     case common::IoOperation::kCreate:
     case common::IoOperation::kWrite:
     case common::IoOperation::kClose:
     case common::IoOperation::kRename:
-        return "ファイルに書き込めません";
+        return kCannotCreate;
     }
-    return "ファイルに書き込めません";
+    return kCannotCreate;
 }
 
 // The reason line of a failure ("（理由：ファイル）" for a file error).
@@ -59,12 +55,12 @@ std::string detail(const std::exception& failure)
 {
     if (auto io = dynamic_cast<const common::IoError*>(&failure)) {
         if (io->error() == 0)
-            return toSjis("（") + sjisPath(io->path()) + toSjis("）");
-        return toSjis("（" + common::ErrorReason(io->error()) + "：") + sjisPath(io->path()) +
+            return toSjis("（") + sjis::FromUtf8Lenient(io->path()) + toSjis("）");
+        return toSjis("（" + common::ErrorReason(io->error()) + "：") + sjis::FromUtf8Lenient(io->path()) +
                toSjis("）");
     }
     if (auto content = dynamic_cast<const common::ContentError*>(&failure))
-        return toSjis("（" + content->kind() + "：") + sjisPath(content->path()) + toSjis("）");
+        return toSjis("（" + content->kind() + "：") + sjis::FromUtf8Lenient(content->path()) + toSjis("）");
     return {};
 }
 
@@ -74,7 +70,7 @@ std::string DescribeFailure(const std::exception& failure)
 {
     if (auto io = dynamic_cast<const common::IoError*>(&failure)) {
         std::string text =
-            toSjis(std::string(FailedVerb(io->operation())) + "：") + sjisPath(io->path());
+            toSjis(std::string(FailedVerb(io->operation())) + "：") + sjis::FromUtf8Lenient(io->path());
         if (io->error() != 0)
             text += toSjis("\n（" + common::ErrorReason(io->error()) + "）");
         return text;
@@ -84,7 +80,7 @@ std::string DescribeFailure(const std::exception& failure)
         if (content->line() > 0)
             where += "の" + std::to_string(content->line()) + "行目";
         return toSjis(where + "：" + content->problem() + "\nファイル：") +
-               sjisPath(content->path());
+               sjis::FromUtf8Lenient(content->path());
     }
     if (auto encoding = dynamic_cast<const common::EncodingError*>(&failure)) {
         return toSjis(encoding->direction() == common::EncodingError::kToShiftJis
@@ -104,9 +100,44 @@ std::string WithReason(const std::string& fixedMessage, const std::exception& fa
     return fixedMessage + "\n" + reason;
 }
 
+namespace {
+
+// Shift-JIS text of a UTF-8 message that names a native path; without the
+// path when Shift-JIS cannot hold it.
+std::string MessageNaming(const std::string& before, const std::string& path, const std::string& after)
+{
+    if (auto text = sjis::TryFromUtf8(before + path + after))
+        return *text;
+    return sjis::FromUtf8(before + after);
+}
+
+}  // namespace
+
+std::string NoHandOffFile(const std::string& handOffName)
+{
+    return MessageNaming("引き継ぎファイル ", handOffName, " が見つかりません。\n処理する被験者がないため終了します。");
+}
+
+std::string NoAnswerFileToScore(const std::string& answerPath)
+{
+    return MessageNaming("解答ファイルがありません：", answerPath, "\n性別を尋ねる人がいないため終了します。");
+}
+
+std::string CannotCreatePdf(const std::string& path)
+{
+    if (auto text = sjis::TryFromUtf8("PDF " + std::string(kCannotCreate) + "：" + path))
+        return *text;
+    return FileTrouble();
+}
+
+std::string CannotCreateFileNamed(const std::string& reason, const std::string& path)
+{
+    return std::string(kCannotCreate) + "：" + reason + "\n" + path;
+}
+
 std::string WorkDirectoryInUse(const std::string& directory)
 {
-    return toSjis("作業フォルダー ") + sjisPath(directory) +
+    return toSjis("作業フォルダー ") + sjis::FromUtf8Lenient(directory) +
            toSjis(" は、別のカード読み取り（sheetrun）が使用中です。\n"
                   "同じフォルダーで二つの読み取りは同時に行えません。その読み取りが終わってから、もう一度実行してください。");
 }

@@ -98,7 +98,7 @@ std::string DirectoryForMessages(const std::string& directory)
     const std::string cwd = buffer;
     if (directory.empty() || directory == ".")
         return cwd;
-    return cwd + (cwd.back() == '/' ? "" : "/") + directory;
+    return common::JoinPath(cwd, directory);
 }
 
 }  // namespace varenta

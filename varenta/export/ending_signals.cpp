@@ -1,5 +1,7 @@
 #include "ending_signals.h"
 
+#include "varenta/export/export_messages.h"
+
 #include "common/atomic_file.h"
 
 #include <csignal>
@@ -15,9 +17,7 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 void OnEndingSignal(int signal)
 {
     common::DiscardStagedFilesForSignal();
-    static const char kMessage[] =
-        "\n書き出しを中断しました。出力ファイルは元のままです。\n";
-    (void)!::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    (void)!::write(STDERR_FILENO, export_messages::kInterrupted, sizeof export_messages::kInterrupted - 1);
     std::signal(signal, SIG_DFL);
     ::raise(signal);
 }

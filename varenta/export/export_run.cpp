@@ -4,6 +4,7 @@
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "varenta/export/ending_signals.h"
+#include "varenta/export/export_messages.h"
 #include "varenta/export/group_statistics.h"
 #include "varenta/export/output_guard.h"
 #include "varenta/export/staged_output.h"
@@ -41,8 +42,8 @@ bool IsXlsx(const std::string& path)
     return EndsWith(lower, ".xlsx");
 }
 
-constexpr const char* kOldOutputsKept = "出力ファイルは元のままです。";
-constexpr const char* kNothingWritten = "何も書き出していません。出力ファイルは元のままです。";
+using export_messages::kNothingWritten;
+using export_messages::kOldOutputsKept;
 
 // A message of the system (Shift-JIS) for a UTF-8 terminal or log.
 std::string Shown(const std::string& cp932) { return sjis::ToUtf8Lenient(cp932); }
@@ -51,11 +52,10 @@ std::string DescribeSubjectFailure(const std::string& basePath, const std::excep
 {
     std::string reason;
     if (dynamic_cast<const BadAge*>(&failure))
-        reason = "年齢（備考ファイルの" + std::to_string(kAgeLine) +
-                 "行目）が整数ではありません：" + RemarksPath(basePath);
+        reason = export_messages::AgeNotWhole(RemarksPath(basePath));
     else
         reason = Shown(messages::DescribeFailure(failure));
-    return "被検者 " + basePath + " を書き出せません。" + reason;
+    return export_messages::SubjectNotWritten(basePath, reason);
 }
 
 // A subject read and scored, or nothing with its reason on `errors`.
@@ -76,8 +76,7 @@ std::optional<Subject> ReadOrReport(const std::string& basePath, std::ostream& e
 std::string ColumnFailure(const std::string& basePath, const std::string& column, Encoding encoding)
 {
     const char* name = encoding == Encoding::kShiftJis ? "Shift-JIS" : "UTF-8";
-    return "被検者 " + basePath + " を書き出せません。列 " + column + " に " + name +
-           " で表せない文字（または壊れたバイト）があります。";
+    return export_messages::SubjectNotWritten(basePath, export_messages::ColumnNotHeld(column, name));
 }
 
 // A bar on standard error, only when it is a terminal and the work has

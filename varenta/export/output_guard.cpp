@@ -2,6 +2,7 @@
 
 #include "common/text_file.h"
 #include "varenta/core/subject_files.h"
+#include "varenta/export/export_messages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -91,15 +92,13 @@ std::optional<std::string> FindOutputConflict(const std::vector<std::string>& ou
         output.identity = IdentityOf(named, &output.links);
         const std::string name = output.resolved.filename().string();
         if (std::optional<std::string> subject = SubjectOwning(output, subjects))
-            return "出力ファイル " + named + " は被検者 " + *subject +
-                   " のファイルです。読み込むファイルには書き出せません。";
+            return export_messages::OutputIsSubjectsFile(named, *subject);
         if (EndsWith(name, kAnswerSuffix) || EndsWith(name, kRemarksSuffix))
-            return "出力ファイル " + named + " は解答ファイルか備考ファイルの名前です。";
+            return export_messages::OutputHasSubjectFileName(named);
         for (const Output& other : seen)
             if (other.resolved == output.resolved ||
                 (output.identity && other.identity == output.identity))
-                return "出力ファイル " + other.named + " と " + named +
-                       " は同じファイルです。別々の名前を指定してください。";
+                return export_messages::OutputsAreOneFile(other.named, named);
         seen.push_back(std::move(output));
     }
     return std::nullopt;
@@ -125,7 +124,7 @@ OutputLock::OutputLock(const std::vector<std::string>& outputs, std::ostream& wa
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             continue;
         if (!told) {
-            waiting << "別の varenta-export が同じ出力先に書き出しています。終わるのを待ちます。\n";
+            waiting << export_messages::kWaitingForOtherExport;
             waiting.flush();
             told = true;
         }

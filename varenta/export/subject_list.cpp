@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/text_file.h"
 #include "varenta/core/subject_files.h"
+#include "varenta/export/export_messages.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -75,8 +76,7 @@ public:
         if (readError != 0)
             Refuse(spelled, readError);
         else if (found == 0) {
-            errors_ << "データディレクトリ " << spelled << " に被検者がいません（解答ファイル "
-                    << kAnswerSuffix << " がありません）。\n";
+            errors_ << export_messages::NoSubjectsIn(spelled) << "\n";
             failed_ = true;
         }
     }
@@ -107,8 +107,7 @@ public:
 private:
     void Refuse(const std::string& directory, int error)
     {
-        errors_ << "データディレクトリ " << directory << " を読めません（"
-                << common::ErrorReason(error) << "）。\n";
+        errors_ << export_messages::DirectoryNotRead(directory, common::ErrorReason(error)) << "\n";
         failed_ = true;
     }
 
@@ -163,7 +162,7 @@ SubjectList CollectSubjects(const std::vector<std::string>& inputs, std::ostream
         else if (common::FileExists(AnswerPath(input)))
             collector.AddSubject(input);
         else {
-            errors << input << " はデータディレクトリでも解答ファイルでもありません。\n";
+            errors << export_messages::NeitherDirectoryNorAnswerFile(input) << "\n";
             failed = true;
         }
     }

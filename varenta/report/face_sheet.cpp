@@ -128,24 +128,6 @@ void EmptyLines(common::OutputFile& out, int count)
         out.WriteLine();
 }
 
-// Length in bytes of the well-formed UTF-8 sequence at text[at], 0 if
-// there is none.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80                   ? 1
-                         : lead >= 0xC2 && lead <= 0xDF ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    if (at + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
 }  // namespace
 
 BoxMargins TitleBoxMargins(int lineWidth)
@@ -178,22 +160,7 @@ std::string ReportFileName(const std::string& basePath)
     // ASCII is the same in both encodings; most subject names are ASCII.
     if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; }))
         return name;
-    if (auto converted = sjis::TryFromUtf8(name))
-        return *converted;
-    std::string out;
-    std::size_t i = 0;
-    while (i < name.size()) {
-        const std::size_t length = Utf8SequenceLength(name, i);
-        if (length == 0) {  // a byte that opens no UTF-8 character
-            out += '?';
-            ++i;
-            continue;
-        }
-        auto piece = sjis::TryFromUtf8(std::string_view(name).substr(i, length));
-        out += piece ? *piece : "?";
-        i += length;
-    }
-    return out;
+    return sjis::FromUtf8Lenient(name);
 }
 
 void PrintFaceSheet(RunState& state)

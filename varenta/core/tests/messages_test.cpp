@@ -31,14 +31,14 @@ TEST(FailureMessages, SystemReasonsAreOurOwnJapaneseWording)
     } cases[] = {
         {IoOperation::kOpen, ENOENT, "ファイルが読めません：/d/s.REM\n（ファイルまたはフォルダーがありません）"},
         {IoOperation::kOpen, EACCES, "ファイルが読めません：/d/s.REM\n（アクセスが許可されていません）"},
-        {IoOperation::kWrite, ENOSPC, "ファイルに書き込めません：/d/s.REM\n（ディスクに空きがありません）"},
-        {IoOperation::kCreate, EROFS, "ファイルに書き込めません：/d/s.REM\n（読み取り専用のディスクです）"},
+        {IoOperation::kWrite, ENOSPC, "ファイルが作成できません：/d/s.REM\n（ディスクに空きがありません）"},
+        {IoOperation::kCreate, EROFS, "ファイルが作成できません：/d/s.REM\n（読み取り専用のディスクです）"},
         {IoOperation::kRead, EISDIR, "ファイルが読めません：/d/s.REM\n（ファイルではなくフォルダーです）"},
-        {IoOperation::kCreate, ENAMETOOLONG, "ファイルに書き込めません：/d/s.REM\n（名前が長すぎます）"},
+        {IoOperation::kCreate, ENAMETOOLONG, "ファイルが作成できません：/d/s.REM\n（名前が長すぎます）"},
         {IoOperation::kDelete, EXDEV, "ファイルが削除できません：/d/s.REM\n（システムのエラーです（エラー番号 18））"},
-        {IoOperation::kWrite, 0, "ファイルに書き込めません：/d/s.REM"},
-        {IoOperation::kClose, 0, "ファイルに書き込めません：/d/s.REM"},
-        {IoOperation::kRename, 0, "ファイルに書き込めません：/d/s.REM"},
+        {IoOperation::kWrite, 0, "ファイルが作成できません：/d/s.REM"},
+        {IoOperation::kClose, 0, "ファイルが作成できません：/d/s.REM"},
+        {IoOperation::kRename, 0, "ファイルが作成できません：/d/s.REM"},
     };
     for (const Case& c : cases) {
         const std::string shown = Shown(common::IoError(c.operation, "/d/s.REM", c.error));

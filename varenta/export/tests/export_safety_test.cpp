@@ -80,16 +80,16 @@ TEST_F(ExportSafety, RefusedRunsChangeNoFile)
         const char* message;
     };
     const Case cases[] = {
-        {"table over an answer file", {}, {"-o", "data/101.VRT", "data"}, 2, "被検者"},
-        {"statistics over a remarks file", {}, {"-o", "old.csv", "--stats", "data/102.REM", "data"}, 2, "被検者"},
-        {"items over a subject's score file", {}, {"-o", "old.csv", "--items", "data/101.RAW", "data"}, 2, "被検者"},
-        {"answer file named by its path", {}, {"-o", "data/../data/101.VRT", "data/101.VRT"}, 2, "被検者"},
+        {"table over an answer file", {}, {"-o", "data/101.VRT", "data"}, 2, "被験者"},
+        {"statistics over a remarks file", {}, {"-o", "old.csv", "--stats", "data/102.REM", "data"}, 2, "被験者"},
+        {"items over a subject's score file", {}, {"-o", "old.csv", "--items", "data/101.RAW", "data"}, 2, "被験者"},
+        {"answer file named by its path", {}, {"-o", "data/../data/101.VRT", "data/101.VRT"}, 2, "被験者"},
         {"answer file through a link",
          [](const testsupport::TempDir& d) { fs::create_symlink("data/101.REM", d / "t.csv"); },
-         {"-o", "t.csv", "data"}, 2, "被検者"},
+         {"-o", "t.csv", "data"}, 2, "被験者"},
         {"answer file under a second name",
          [](const testsupport::TempDir& d) { fs::create_hard_link(d / "data/102.VRT", d / "h.csv"); },
-         {"-o", "h.csv", "data"}, 2, "被検者"},
+         {"-o", "h.csv", "data"}, 2, "被験者"},
         {"a new answer file's name", {}, {"-o", "new.VRT", "data"}, 2, "解答ファイルか備考ファイル"},
         {"table and statistics one file", {}, {"-o", "old.csv", "--stats", "old.csv", "data"}, 2, "同じファイル"},
         {"one file in two spellings", {}, {"-o", "old.csv", "--items", "./data/../old.csv", "data"}, 2, "同じファイル"},
@@ -99,7 +99,7 @@ TEST_F(ExportSafety, RefusedRunsChangeNoFile)
         {"a missing input", {}, {"-o", "old.csv", "data", "dtaa"}, 1, "dtaa"},
         {"an input directory without subjects",
          [](const testsupport::TempDir& d) { fs::create_directory(d / "empty"); },
-         {"-o", "old.csv", "data", "empty/"}, 1, "被検者がいません"},
+         {"-o", "old.csv", "data", "empty/"}, 1, "被験者がいません"},
         {"a read-only old table",
          [](const testsupport::TempDir& d) { fs::permissions(d / "old.csv", fs::perms::owner_read); },
          {"-o", "old.csv", "data"}, 1, "old.csv"},
@@ -322,7 +322,7 @@ TEST_F(ExportSafety, AFullDiskStopsTheExportWithOneMessageAndNothingChanged)
         EXPECT_EQ(status, 1) << "(100 + status: an output changed or a staged file left)";
         const std::string messages = common::ReadFile(err);
         EXPECT_THAT(messages, HasSubstr("書き出しを中止しました。出力ファイルは元のままです。"));
-        EXPECT_THAT(messages, Not(HasSubstr("被検者")));  // no subject is blamed
+        EXPECT_THAT(messages, Not(HasSubstr("被験者")));  // no subject is blamed
         EXPECT_LE(std::count(messages.begin(), messages.end(), '\n'), 3) << messages;
     }
 }

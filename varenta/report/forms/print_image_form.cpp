@@ -42,7 +42,7 @@ std::string MessageText(const QString& text)
 {
     if (auto converted = sjis::TryFromUtf8(text.toStdString()))
         return *converted;
-    return sjis::FromUtf8("ファイルの入出力でエラーが発生しました。");
+    return messages::FileTrouble();
 }
 
 }  // namespace
@@ -204,7 +204,7 @@ bool TfrmPrintImage::savePdf(const printing::PrintJob& job, const QString& path,
     // subject file (the owner's alone, replaced atomically).
     const std::optional<std::string> pdf = printing::RenderPdf(job, fromPage, toPage);
     if (!pdf) {
-        showMessage(MessageText(QStringLiteral("PDF ファイルを書き込めません：") + path));
+        showMessage(messages::CannotCreatePdf(path.toStdString()));
         return false;
     }
     try {
