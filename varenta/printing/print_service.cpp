@@ -35,6 +35,23 @@ std::optional<Result> WithinLimit(std::chrono::milliseconds limit, std::function
     return result.get();
 }
 
+enum class Reached { kConnected, kNoService, kNoAnswer };
+
+// Connects the connection to the scheduler unless it is connected. Refused
+// at once: nothing listens, there is no print service. Not connected within
+// the limit: a scheduler that does not answer.
+Reached Connect(PrintService::Connection& connection, std::chrono::milliseconds limit)
+{
+    if (connection.http)
+        return Reached::kConnected;
+    const auto start = Clock::now();
+    connection.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                   1, static_cast<int>(limit.count()), nullptr);
+    if (connection.http)
+        return Reached::kConnected;
+    return Clock::now() - start >= limit ? Reached::kNoAnswer : Reached::kNoService;
+}
+
 struct LookUpResult {
     PrintService::Queue queue;
     std::string name;
@@ -58,15 +75,13 @@ PrintService::Queue PrintService::LookUp(const std::string& name)
     std::optional<LookUpResult> found = WithinLimit<LookUpResult>(
         limits_.connect + limits_.lookUp, [connection = connection_, name, connectLimit]() -> LookUpResult {
             const Queue absent = name.empty() ? Queue::kNoDefault : Queue::kMissing;
-            if (!connection->http) {
-                const auto start = Clock::now();
-                connection->http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                                                cupsEncryption(), 1,
-                                                static_cast<int>(connectLimit.count()), nullptr);
-                // Refused at once: nothing listens, there is no print
-                // service. Not connected within the limit: no answer.
-                if (!connection->http)
-                    return {Clock::now() - start >= connectLimit ? Queue::kNoAnswer : absent, {}};
+            switch (Connect(*connection, connectLimit)) {
+            case Reached::kConnected:
+                break;
+            case Reached::kNoService:
+                return {absent, {}};
+            case Reached::kNoAnswer:
+                return {Queue::kNoAnswer, {}};
             }
             cups_dest_t* dest =
                 cupsGetNamedDest(connection->http, name.empty() ? nullptr : name.c_str(), nullptr);
@@ -97,16 +112,13 @@ std::optional<PrintService::QueueList> PrintService::ListQueues()
     std::optional<std::optional<QueueList>> listed = WithinLimit<std::optional<QueueList>>(
         limits_.connect + limits_.lookUp,
         [connection = connection_, connectLimit]() -> std::optional<QueueList> {
-            if (!connection->http) {
-                const auto start = Clock::now();
-                connection->http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                                                cupsEncryption(), 1,
-                                                static_cast<int>(connectLimit.count()), nullptr);
-                if (!connection->http) {
-                    if (Clock::now() - start >= connectLimit)
-                        return std::nullopt;
-                    return QueueList{};  // no scheduler: no queues
-                }
+            switch (Connect(*connection, connectLimit)) {
+            case Reached::kConnected:
+                break;
+            case Reached::kNoService:
+                return QueueList{};  // no scheduler: no queues
+            case Reached::kNoAnswer:
+                return std::nullopt;
             }
             cups_dest_t* dests = nullptr;
             const int count = cupsGetDests2(connection->http, &dests);
