@@ -29,6 +29,7 @@
 #include "sheetrun/scan/blank_card.h"
 #include "sheetrun/settings.h"
 #include "varenta/core/messages.h"
+#include "varenta/core/settings.h"
 #include "varenta/desktop/desktop.h"
 #include "sheetrun_form.h"
 #include "varenta/desktop/qt_setup.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
     paths.varentaConfig = sheetrun::VarentaConfigPath(dir);
     paths.ownConfig = sheetrun::OwnConfigPath(dir);
     paths.varentaProgram = sheetrun::VarentaProgram(dir);
+    paths.helpFile = varenta::HelpFilePath(dir);
     paths.scanGeometry = sheetrun::scan::GeometryPath(dir);
     paths.scanner = scanner;
 

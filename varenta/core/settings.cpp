@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace varenta {
 
@@ -30,9 +31,21 @@ std::string ItemFilePath(const std::string& executableDirectory)
     return executableDirectory + "/varenta.TXT";
 }
 
+std::string ProgramDataPath(const std::string& executableDirectory, std::string_view relative)
+{
+    const std::string beside = executableDirectory + "/" + std::string(relative);
+    const std::string shared = executableDirectory + "/../share/varenta/" + std::string(relative);
+    for (const std::string& candidate : {beside, shared}) {
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            return candidate;
+    }
+    return beside;
+}
+
 std::string HelpFilePath(const std::string& executableDirectory)
 {
-    return executableDirectory + "/MAIN.HLP";
+    return ProgramDataPath(executableDirectory, "help/varenta.html");
 }
 
 FormGeometry ReadFormGeometry(const common::IniFile& ini)

@@ -18,8 +18,13 @@ inline constexpr int kMaxLineWidth = 1000;
 // The configuration file and the item file, named after the executable.
 std::string ConfigPath(const std::string& executableDirectory);
 std::string ItemFilePath(const std::string& executableDirectory);
-// The help file beside the executable (not part of the system; the help
-// button says so when it is missing).
+// A file of the programs' data (relative, such as "help/varenta.html"),
+// found from the executable's directory: beside it (the build tree, or a
+// copy set up by hand), else in ../share/varenta (an installed system).
+// The path beside the executable when neither exists.
+std::string ProgramDataPath(const std::string& executableDirectory, std::string_view relative);
+// The examiner's manual, help/varenta.html, for both programs' help button
+// (which says so when it is missing).
 std::string HelpFilePath(const std::string& executableDirectory);
 
 // Reads [Setup], [Page Design] and [Print] into state.settings and [Form] into

@@ -1,3 +1,4 @@
+#include "common/atomic_file.h"
 #include "common/ini_file.h"
 #include "common/testing/temp_dir.h"
 #include "common/text_file.h"
@@ -6,8 +7,45 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace varenta {
 namespace {
+
+// The programs' data is found from the executable's directory: beside it,
+// else in ../share/varenta; beside it is named when neither holds the file
+// (the caller's message then says what is missing). A folder of the name is
+// no data file.
+TEST(Settings, ProgramDataBesideTheExecutableOrInstalled)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> present;  // below the temporary root
+        std::string found;                 // below the temporary root
+    } cases[] = {
+        {"beside", {"bin/help/varenta.html", "share/varenta/help/varenta.html"}, "bin/help/varenta.html"},
+        {"installed", {"share/varenta/help/varenta.html"}, "bin/../share/varenta/help/varenta.html"},
+        {"neither", {}, "bin/help/varenta.html"},
+        {"a folder beside", {"bin/help/varenta.html/", "share/varenta/help/varenta.html"},
+         "bin/../share/varenta/help/varenta.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir root;
+        std::filesystem::create_directories(root / "bin");
+        for (const std::string& file : c.present) {
+            if (file.back() == '/') {
+                std::filesystem::create_directories(root / file);
+            } else {
+                std::filesystem::create_directories(std::filesystem::path(root / file).parent_path());
+                common::WriteFileAtomically(root / file, "<html></html>");
+            }
+        }
+        EXPECT_EQ(varenta::HelpFilePath(root / "bin"), root / c.found);
+    }
+}
 
 TEST(Settings, StartValues)
 {
