@@ -28,19 +28,9 @@ QIcon Themed(const char* name, const QIcon& fallback)
 }  // namespace
 
 ReportPageView::ReportPageView(JobSource source, QWidget* parent)
-    : QWidget(parent), source_(std::move(source)),
-      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : QWidget(parent), source_(std::move(source))
 {
     setObjectName("PageView");
-    // The sheets are drawn for a PDF: no print queue is asked about them.
-    printer_->setOutputFormat(QPrinter::PdfFormat);
-
-    Preview = new QPrintPreviewWidget(printer_.get(), this);
-    Preview->setObjectName("Preview");
-    Preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
-    Preview->setFocusPolicy(Qt::StrongFocus);
-    connect(Preview, &QPrintPreviewWidget::paintRequested, this, &ReportPageView::paintPages);
-    connect(Preview, &QPrintPreviewWidget::previewChanged, this, &ReportPageView::updatePageLabel);
 
     const QStyle& look = *style();
     ToolBar = new QToolBar(this);
@@ -101,13 +91,31 @@ ReportPageView::ReportPageView(JobSource source, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(ToolBar);
     layout->addWidget(lblNotice);
-    layout->addWidget(Preview, 1);
+    updatePageLabel();
+}
+
+void ReportPageView::makePreview()
+{
+    // Made when the pages are first wanted: a QPrinter asks the print
+    // system for its default queue as it is made, which the preview window
+    // made at program start (never shown) must not wait for.
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The sheets are drawn as for a PDF, on the renderer's own A4 page.
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    Preview = new QPrintPreviewWidget(printer_.get(), this);
+    Preview->setObjectName("Preview");
+    Preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    Preview->setFocusPolicy(Qt::StrongFocus);
+    connect(Preview, &QPrintPreviewWidget::paintRequested, this, &ReportPageView::paintPages);
+    connect(Preview, &QPrintPreviewWidget::previewChanged, this, &ReportPageView::updatePageLabel);
+    static_cast<QVBoxLayout*>(layout())->addWidget(Preview, 1);
     setFocusProxy(Preview);
     // Scrolling through the sheets moves the current page too.
     if (auto* view = Preview->findChild<QAbstractScrollArea*>())
         connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this,
                 &ReportPageView::updatePageLabel);
-    updatePageLabel();
+    Preview->show();
+    Preview->setFocus();
 }
 
 ReportPageView::~ReportPageView()
@@ -129,7 +137,18 @@ void ReportPageView::Refresh()
     if (!stale_)
         return;
     stale_ = false;
+    const bool first = !Preview;
+    if (first) {
+        makePreview();
+        layout()->activate();  // the preview fits the pages to its real width
+    }
     Preview->updatePreview();
+    if (first) {
+        // The report opens at its first page's top.
+        if (auto* view = Preview->findChild<QAbstractScrollArea*>())
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        ShowPage(1);
+    }
 }
 
 void ReportPageView::showEvent(QShowEvent* event)
@@ -152,7 +171,7 @@ void ReportPageView::paintPages(QPrinter* printer)
 
 int ReportPageView::PageCount() const
 {
-    return Preview->pageCount();
+    return Preview ? Preview->pageCount() : 0;
 }
 
 int ReportPageView::CurrentPage() const
@@ -170,27 +189,31 @@ void ReportPageView::ShowPage(int page)
 
 void ReportPageView::ZoomIn()
 {
-    Preview->zoomIn(kZoomStep);
+    if (Preview)
+        Preview->zoomIn(kZoomStep);
 }
 
 void ReportPageView::ZoomOut()
 {
-    Preview->zoomOut(kZoomStep);
+    if (Preview)
+        Preview->zoomOut(kZoomStep);
 }
 
 void ReportPageView::FitWidth()
 {
-    Preview->fitToWidth();
+    if (Preview)
+        Preview->fitToWidth();
 }
 
 void ReportPageView::FitPage()
 {
-    Preview->fitInView();
+    if (Preview)
+        Preview->fitInView();
 }
 
 qreal ReportPageView::ZoomFactor() const
 {
-    return Preview->zoomFactor();
+    return Preview ? Preview->zoomFactor() : 1.0;
 }
 
 QString ReportPageView::Notice() const

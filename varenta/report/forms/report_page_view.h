@@ -56,6 +56,8 @@ public:
     // The last drawing's messages, one per line ("" when none).
     QString Notice() const;
 
+    // Made when the page view is first shown (no print system is asked
+    // before); null until then.
     QPrintPreviewWidget* Preview = nullptr;
     // The tool bar's actions (its overflow menu holds those the width cuts off).
     QToolBar* ToolBar = nullptr;
@@ -72,6 +74,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void makePreview();
     void paintPages(QPrinter* printer);
     void updatePageLabel();
 

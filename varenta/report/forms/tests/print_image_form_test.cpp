@@ -473,6 +473,8 @@ TEST_F(PreviewWindowTest, PageViewShowsThePrintedSheets)
         state.settings.graphic = c.graphic;
         TfrmPrintImage form(state, options());
         form.RichEdit1->setPlainText(c.text);
+        // Nothing is drawn, and no print system asked, before the pages are in sight.
+        EXPECT_EQ(form.PageView->Preview, nullptr);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         EXPECT_EQ(form.Views->currentWidget(), form.PageView);
@@ -513,6 +515,7 @@ TEST_F(PreviewWindowTest, PageViewFollowsTheTextAndTheKeys)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QApplication::processEvents();
     ASSERT_EQ(form.PageView->PageCount(), 3);
+    EXPECT_EQ(form.PageView->CurrentPage(), 1);  // the report opens at its first page
 
     form.Views->setCurrentWidget(form.RichEdit1);
     form.RichEdit1->appendPlainText(QStringLiteral("\\newpage\n追記した所見"));
