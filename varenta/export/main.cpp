@@ -1,4 +1,5 @@
-// varenta-export: research export of subject files (see README).
+// varenta-export: research export of subject files (see docs/maintainers.md,
+// "Research export").
 #include "common/core_dumps.h"
 #include "common/out_of_memory.h"
 #include "varenta/export/ending_signals.h"
