@@ -62,7 +62,16 @@ const char* VarentaVersion()
 
 std::string ProgramDataDirectory(const std::string& executableDirectory)
 {
-    const std::string installed = JoinPath(executableDirectory, VARENTA_DATA_FROM_BIN);
+    // "/usr/bin" and "../share/varenta" give "/usr/share/varenta" (messages
+    // name the file without "bin/..").
+    std::string base = executableDirectory;
+    std::string_view step = VARENTA_DATA_FROM_BIN;
+    while (step.substr(0, 3) == "../" && base.size() > 1 && base.front() == '/' &&
+           FileNameOf(base) != ".." && FileNameOf(base) != ".") {
+        base = DirectoryOf(base);
+        step.remove_prefix(3);
+    }
+    const std::string installed = JoinPath(base, std::string(step));
     return IsDirectory(installed) ? installed : executableDirectory;
 }
 

@@ -21,7 +21,7 @@ TEST(ProgramDataDirectory, ShareBesideTheProgramsOrTheProgramsOwnDirectory)
     fs::create_directories(tmp / "usr/bin");
     fs::create_directories(tmp / "usr/share/varenta");
     fs::create_directories(tmp / "portable");
-    EXPECT_EQ(fs::canonical(ProgramDataDirectory(tmp / "usr/bin")), fs::canonical(tmp / "usr/share/varenta"));
+    EXPECT_EQ(ProgramDataDirectory(tmp / "usr/bin"), tmp / "usr/share/varenta");
     EXPECT_EQ(ProgramDataDirectory(tmp / "portable"), tmp / "portable");
 }
 
