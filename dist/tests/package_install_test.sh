@@ -28,7 +28,7 @@ fail() {
   exit 1
 }
 
-tmp=$(mktemp -d /tmp/varenta-package-XXXXXX)
+tmp=$(mktemp -d -t varenta-package-XXXXXX)
 cleanup() {
   chmod -R u+w "$tmp" 2>/dev/null || true
   rm -rf "$tmp"
