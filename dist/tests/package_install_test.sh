@@ -4,8 +4,8 @@
 # metainfo validated, unpacked with dpkg-deb into a temporary root that is
 # then made read-only, and run from there by an ordinary user (uid 65534
 # when this runs as root, else the user running it) with a fresh HOME: an
-# unattended hand-off run of varenta and an export of its subject must
-# work, the settings must appear in ~/.config/varenta/, and nothing may be
+# unattended hand-off run of varenta, an export of its subject and the
+# printable card of sheetrun must work, the settings must appear in ~/.config/varenta/, and nothing may be
 # written into the unpacked tree.
 #
 #   package_install_test.sh BUILD_DIR
@@ -102,6 +102,12 @@ done
 [ -f "$home/.config/varenta/varenta.ini" ] || fail "no ~/.config/varenta/varenta.ini"
 grep -q '^\[Setup\]' "$home/.config/varenta/varenta.ini" ||
   fail "~/.config/varenta/varenta.ini is not made from the shipped default"
+
+# sheetrun finds the card geometry in share/varenta and libmarklink in lib
+# of the unpacked tree: the printable card.
+run "$root/usr/bin/sheetrun" --blank-card "$home/card.pdf" >"$tmp/sheetrun.out" 2>&1 ||
+  { cat "$tmp/sheetrun.out"; fail "sheetrun --blank-card"; }
+[ -s "$home/card.pdf" ] || fail "sheetrun wrote no card"
 
 # The export of the subject.
 status=0
