@@ -1,7 +1,8 @@
 #pragma once
-// Sheetrun's settings: Varenta's configuration file (beside the executable,
-// or in the user's configuration folder when installed) ([Setup] directory, ai, graphic, connect; [Reader] delaytime,
-// readertype, port, baudrate) and Sheetrun's own file ([Form] geometry).
+// Sheetrun's settings: Varenta's configuration file, beside the executable
+// or in the user's configuration folder when installed ([Setup] directory,
+// ai, graphic, connect; [Reader] delaytime, readertype, port, baudrate),
+// and Sheetrun's own file ([Form] geometry).
 //
 // Decisions:
 // - [Setup] directory defaults to "" (the current directory) on Linux.

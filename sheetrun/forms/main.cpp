@@ -48,10 +48,11 @@
 namespace {
 
 // The printable card from the geometry in the data directory.
-int WriteBlankCard(const std::string& dir, const std::string& pdf)
+int WriteBlankCard(const std::string& dataDirectory, const std::string& pdf)
 {
     try {
-        sheetrun::scan::WriteBlankCard(sheetrun::scan::LoadGeometry(sheetrun::scan::GeometryPath(dir)), pdf);
+        sheetrun::scan::WriteBlankCard(
+            sheetrun::scan::LoadGeometry(sheetrun::scan::GeometryPath(dataDirectory)), pdf);
         return 0;
     } catch (const common::ContentError& e) {
         std::fprintf(stderr, "sheetrun: %s：%s\n%s\n", e.kind().c_str(), e.problem().c_str(), e.path().c_str());
