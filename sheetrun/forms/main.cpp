@@ -20,9 +20,13 @@
 //                       writes the printable answer card (A4) and ends
 // The reader is the USB one (found through MARKLINK_USB_PATH as in every
 // Marklink program) or the serial port named in [Reader] port of
-// varenta.ini; varenta.ini and sheetrun.ini are read beside the executable.
+// varenta.ini. varenta.ini and sheetrun.ini are read beside the executable,
+// or, installed, in the user's configuration folder; the card geometry
+// lies in the data directory (common/program_files.h).
+//   sheetrun --version  prints the version and ends
 #include "common/core_dumps.h"
 #include "common/out_of_memory.h"
+#include "common/program_files.h"
 #include "common/text_file.h"
 #include "common/errors.h"
 #include "sheetrun/process.h"
@@ -43,11 +47,12 @@
 
 namespace {
 
-// The printable card from the geometry beside the executable.
-int WriteBlankCard(const std::string& dir, const std::string& pdf)
+// The printable card from the geometry in the data directory.
+int WriteBlankCard(const std::string& dataDirectory, const std::string& pdf)
 {
     try {
-        sheetrun::scan::WriteBlankCard(sheetrun::scan::LoadGeometry(sheetrun::scan::GeometryPath(dir)), pdf);
+        sheetrun::scan::WriteBlankCard(
+            sheetrun::scan::LoadGeometry(sheetrun::scan::GeometryPath(dataDirectory)), pdf);
         return 0;
     } catch (const common::ContentError& e) {
         std::fprintf(stderr, "sheetrun: %s：%s\n%s\n", e.kind().c_str(), e.problem().c_str(), e.path().c_str());
@@ -77,8 +82,11 @@ int main(int argc, char** argv)
             scanner = argv[++i];
         } else if (std::strcmp(argv[i], "--blank-card") == 0 && i + 1 < argc) {
             blankCard = argv[++i];
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("sheetrun %s\n", common::VarentaVersion());
+            return 0;
         } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: sheetrun [--images DIR | --scanner DEVICE] [--start] | sheetrun --blank-card FILE.pdf\n");
+            std::printf("usage: sheetrun [--images DIR | --scanner DEVICE] [--start] | sheetrun --blank-card FILE.pdf | sheetrun --version\n");
             return 0;
         }
     }
@@ -93,14 +101,15 @@ int main(int argc, char** argv)
     varenta::forms::desktop::UseUiFont();
 
     const std::string dir = common::ExecutableDirectory();
+    const std::string data = common::ProgramDataDirectory(dir);
     if (!blankCard.empty())
-        return WriteBlankCard(dir, blankCard);
+        return WriteBlankCard(data, blankCard);
     sheetrun::forms::ProgramPaths paths;
-    paths.varentaConfig = sheetrun::VarentaConfigPath(dir);
-    paths.ownConfig = sheetrun::OwnConfigPath(dir);
+    paths.varentaConfig = varenta::ConfigFileOfThisRun();
+    paths.ownConfig = sheetrun::OwnConfigFileOfThisRun();
     paths.varentaProgram = sheetrun::VarentaProgram(dir);
-    paths.helpFile = varenta::HelpFilePath(dir);
-    paths.scanGeometry = sheetrun::scan::GeometryPath(dir);
+    paths.helpFile = varenta::HelpFilePath(data);
+    paths.scanGeometry = sheetrun::scan::GeometryPath(data);
     paths.scanner = scanner;
 
     sheetrun::forms::TfrmSheetrun form(state, paths, start);

@@ -39,10 +39,10 @@ const CellBox* CardGeometry::Find(int row, int position) const
     return nullptr;
 }
 
-std::string GeometryPath(const std::string& executableDirectory)
+std::string GeometryPath(const std::string& dataDirectory)
 {
-    return executableDirectory.empty() ? kGeometryFileName
-                                       : executableDirectory + "/" + kGeometryFileName;
+    return dataDirectory.empty() ? kGeometryFileName
+                                 : dataDirectory + "/" + kGeometryFileName;
 }
 
 CardGeometry LoadGeometry(const std::string& path)

@@ -1,7 +1,8 @@
 #include "settings.h"
 
+#include "common/program_files.h"
+
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace varenta {
 
@@ -26,26 +27,19 @@ std::string ConfigPath(const std::string& executableDirectory)
     return executableDirectory + "/varenta.ini";
 }
 
-std::string ItemFilePath(const std::string& executableDirectory)
+std::string ItemFilePath(const std::string& dataDirectory)
 {
-    return executableDirectory + "/varenta.TXT";
+    return dataDirectory + "/varenta.TXT";
 }
 
-std::string ProgramDataPath(const std::string& executableDirectory, std::string_view relative)
+std::string HelpFilePath(const std::string& dataDirectory)
 {
-    const std::string beside = executableDirectory + "/" + std::string(relative);
-    const std::string shared = executableDirectory + "/../share/varenta/" + std::string(relative);
-    for (const std::string& candidate : {beside, shared}) {
-        struct stat info {};
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            return candidate;
-    }
-    return beside;
+    return dataDirectory + "/help/varenta.html";
 }
 
-std::string HelpFilePath(const std::string& executableDirectory)
+std::string ConfigFileOfThisRun()
 {
-    return ProgramDataPath(executableDirectory, "help/varenta.html");
+    return common::SettingsFilePath("varenta.ini", common::SettingsSeed::kFromDefault);
 }
 
 FormGeometry ReadFormGeometry(const common::IniFile& ini)
