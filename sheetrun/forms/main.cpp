@@ -25,6 +25,7 @@
 #include "common/out_of_memory.h"
 #include "common/text_file.h"
 #include "common/errors.h"
+#include "sheetrun/messages.h"
 #include "sheetrun/process.h"
 #include "sheetrun/scan/blank_card.h"
 #include "sheetrun/settings.h"
@@ -49,7 +50,8 @@ int WriteBlankCard(const std::string& dir, const std::string& pdf)
         sheetrun::scan::WriteBlankCard(sheetrun::scan::LoadGeometry(sheetrun::scan::GeometryPath(dir)), pdf);
         return 0;
     } catch (const common::ContentError& e) {
-        std::fprintf(stderr, "sheetrun: %s：%s\n%s\n", e.kind().c_str(), e.problem().c_str(), e.path().c_str());
+        std::fprintf(stderr, "sheetrun: %s\n",
+                     sheetrun::messages::CardLayoutUnusable(e.kind(), e.problem(), e.path()).c_str());
     } catch (const common::IoError& e) {
         std::fprintf(stderr, "sheetrun: %s\n",
                      varenta::messages::CannotCreateFileNamed(common::ErrorReason(e.error()), e.path()).c_str());

@@ -2,6 +2,7 @@
 #include "common/core_dumps.h"
 #include "common/out_of_memory.h"
 #include "varenta/export/ending_signals.h"
+#include "varenta/export/export_messages.h"
 #include "varenta/export/export_run.h"
 
 #include <iostream>
@@ -17,7 +18,7 @@ int main(int argc, char** argv)
     std::optional<varenta::table::ExportOptions> options =
         varenta::table::ParseCommandLine(args, message);
     if (!options) {
-        std::cerr << message << varenta::table::kUsage;
+        std::cerr << message << varenta::table::export_messages::kUsage;
         return 2;
     }
     varenta::table::RemoveStagedOutputsOnEndingSignals();
