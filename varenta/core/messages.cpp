@@ -131,6 +131,22 @@ std::string CannotCreatePdf(const std::string& path)
     return FileTrouble();
 }
 
+std::string PageDesignRefused(const std::vector<std::string>& refused)
+{
+    std::string values;
+    for (const std::string& value : refused)
+        values += (values.empty() ? "" : "、") + value;
+    return sjis::FromUtf8Lenient("[Page Design] の値（" + values +
+                                 "）は使えません（負の値か、本文の入る余地が残りません）。既定の紙面設計で印刷します。");
+}
+
+SJIS_FIXED_TEXT(NoJapaneseFont, "日本語の等幅フォントが見つからないため、報告書を印刷できません。")
+
+std::string FontNotFound(const std::string& wanted, const std::string& used)
+{
+    return sjis::FromUtf8Lenient("フォント「" + wanted + "」が見つからないため、" + used + " で印刷します。");
+}
+
 std::string CannotCreateFileNamed(const std::string& reason, const std::string& path)
 {
     return std::string(kCannotCreate) + "：" + reason + "\n" + path;

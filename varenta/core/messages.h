@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace varenta::messages {
 
@@ -36,6 +37,13 @@ std::string WithReason(const std::string& fixedMessage, const std::exception& fa
 // "PDF ファイルが作成できません：<path>", the general file message when
 // Shift-JIS cannot hold the path.
 std::string CannotCreatePdf(const std::string& path);
+
+// The printed copy's page design and font (names UTF-8; Shift-JIS text):
+// refused [Page Design] values ("sidemargin=-5", listed with "、"), no
+// Japanese fixed-pitch font at all, the font asked for not installed.
+std::string PageDesignRefused(const std::vector<std::string>& values);
+const std::string& NoJapaneseFont();
+std::string FontNotFound(const std::string& wanted, const std::string& used);
 
 // For a console (UTF-8): "ファイルが作成できません：<reason>" LF "<path>".
 std::string CannotCreateFileNamed(const std::string& reason, const std::string& path);

@@ -4,6 +4,7 @@
 #include "common/text_file.h"
 #include "profile_drawing.h"
 #include "profile_layout.h"
+#include "varenta/core/messages.h"
 #include "varenta/desktop/qt_text.h"
 #include "varenta/report/face_sheet.h"
 
@@ -35,11 +36,6 @@ bool Installed(const QString& family)
 {
     return QFontDatabase::hasFamily(family) &&
            QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
-}
-
-std::string Sjis(const QString& text)
-{
-    return sjis::FromUtf8(text.toStdString());
 }
 
 QString FromU32(const std::u32string& text)
@@ -112,25 +108,18 @@ std::optional<PrintJob> PrepareJob(const RunState& state, std::vector<std::u32st
 {
     PrintJob job;
     const PageDesign design = DesignPage(state.settings);
-    if (!design.refused.empty()) {
-        QString values;
-        for (const std::string& v : design.refused)
-            values += (values.isEmpty() ? QString() : QStringLiteral("、")) + QString::fromStdString(v);
-        sink(Sjis(QStringLiteral("[Page Design] の値（%1）は使えません（負の値か、"
-                                 "本文の入る余地が残りません）。既定の紙面設計で印刷します。")
-                      .arg(values)));
-    }
+    if (!design.refused.empty())
+        sink(messages::PageDesignRefused(design.refused));
     job.frame = design.frame;
     job.columns = PrintColumns(state.settings);
     job.fontFamily = ReportFontFamily(state.settings.fontname);
     if (job.fontFamily.isEmpty()) {
-        sink(Sjis(QStringLiteral("日本語の等幅フォントが見つからないため、報告書を印刷できません。")));
+        sink(messages::NoJapaneseFont());
         return std::nullopt;
     }
     const QString wanted = forms::FromSjis(state.settings.fontname).trimmed();
     if (!wanted.isEmpty() && wanted != job.fontFamily)
-        sink(Sjis(QStringLiteral("フォント「%1」が見つからないため、%2 で印刷します。")
-                      .arg(wanted, job.fontFamily)));
+        sink(messages::FontNotFound(wanted.toStdString(), job.fontFamily.toStdString()));
     job.lines = std::move(lines);
     job.profile = state.settings.graphic == Switch::On ? &state : nullptr;
     if (job.profile) {
