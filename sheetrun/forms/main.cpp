@@ -29,6 +29,7 @@
 #include "common/program_files.h"
 #include "common/text_file.h"
 #include "common/errors.h"
+#include "sheetrun/messages.h"
 #include "sheetrun/process.h"
 #include "sheetrun/scan/blank_card.h"
 #include "sheetrun/settings.h"
@@ -55,7 +56,8 @@ int WriteBlankCard(const std::string& dataDirectory, const std::string& pdf)
             sheetrun::scan::LoadGeometry(sheetrun::scan::GeometryPath(dataDirectory)), pdf);
         return 0;
     } catch (const common::ContentError& e) {
-        std::fprintf(stderr, "sheetrun: %s：%s\n%s\n", e.kind().c_str(), e.problem().c_str(), e.path().c_str());
+        std::fprintf(stderr, "sheetrun: %s\n",
+                     sheetrun::messages::CardLayoutUnusable(e.kind(), e.problem(), e.path()).c_str());
     } catch (const common::IoError& e) {
         std::fprintf(stderr, "sheetrun: %s\n",
                      varenta::messages::CannotCreateFileNamed(common::ErrorReason(e.error()), e.path()).c_str());

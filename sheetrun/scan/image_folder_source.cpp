@@ -264,7 +264,7 @@ CardSource::Feed ImageFolderSource::Next(int cardCount, SourcedCard& card, RunEn
         }
     }
     const int page = page_++;
-    card.origin = pages_ > 1 ? name + "（" + std::to_string(page + 1) + "ページ目）" : name;
+    card.origin = pages_ > 1 ? messages::PageOfFile(name, page + 1) : name;
     cv::Mat image;
     std::string reason;
     const bool decoded = Decode(path, page, image, reason);
