@@ -91,6 +91,17 @@ std::string ScannerResolutionRefused(int leastDpi, double tookDpi)
 SJIS_FIXED_TEXT(ScannerNotReady, "スキャナーを使う準備ができませんでした（SANE）。")
 SJIS_FIXED_TEXT(ScannerJammed, "スキャナーで用紙が詰まりました。")
 SJIS_FIXED_TEXT(ScannerNotRead, "スキャナーから読み取れませんでした。")
+SJIS_FIXED_TEXT(NextSheetQuestion, "次の用紙をセットして［読み取り］、終わりなら［終了］を押してください。")
+
+std::string ScannerOptionRefused(const std::string& name, const std::string& value)
+{
+    return sjis::FromUtf8Lenient("スキャナーの設定 " + name + " を「" + value + "」にできませんでした。");
+}
+
+std::string ReadingCard(int count)
+{
+    return sjis::FromUtf8(std::to_string(count) + " 枚目を読み取り中");
+}
 
 std::string ScannerNotOpened(const std::string& device)
 {

@@ -54,6 +54,15 @@ const std::string& ScannerNotReady();
 std::string ScannerNotOpened(const std::string& device);
 const std::string& ScannerJammed();
 const std::string& ScannerNotRead();
+// A backend option named for the scanner that it does not take.
+std::string ScannerOptionRefused(const std::string& name, const std::string& value);
+// A scanner without a feeder has read its sheet: the question for the next
+// one, and its two answers (UTF-8).
+const std::string& NextSheetQuestion();
+inline constexpr const char* kScanNextSheet = "読み取り";
+inline constexpr const char* kEndScanning = "終了";
+// The run's progress while card (or page) count is read.
+std::string ReadingCard(int count);
 // The folder of scans (reason common::ErrorReason's, folder and path native):
 // not opened, holding no page, or its card layout file not read.
 std::string ImageFolderNotOpened(const std::string& reason, const std::string& folder);

@@ -144,6 +144,7 @@ RunEnd ReadingRun::readCards()
     const ShowMessage show = [this](const std::string& text) { ui_.ShowMessage(text); };
     for (;;) {
         ++cardCount_;
+        ui_.ShowProgress(messages::ReadingCard(cardCount_));
         SourcedCard card;
         RunEnd end = RunEnd::kStackEnded;
         const CardSource::Feed feed = source_.Next(cardCount_, card, end, ui_);

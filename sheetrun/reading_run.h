@@ -91,6 +91,14 @@ public:
     // examiner chose 上書きする; false (読み飛ばす, the default) sets the card
     // aside. Nobody is asked in an unattended run: false.
     virtual bool ConfirmOverwrite(const std::string& /*sjisQuestion*/) { return false; }
+    // A source that holds one sheet at a time (a flatbed scanner) has read
+    // its sheet: true when the examiner laid the next one on and chose
+    // ［読み取り］, false for ［終了］. Nobody is asked in an unattended run:
+    // false, the run ends normally.
+    virtual bool NextSheet() { return false; }
+    // The run's progress (Shift-JIS, "2 枚目を読み取り中"), shown while the
+    // card is read; an empty text when the run has ended.
+    virtual void ShowProgress(const std::string& /*sjisText*/) {}
 };
 
 // Exit status of an unattended run: 0 end of the stack; 1 card rejected

@@ -101,7 +101,7 @@ void TfrmSheetrun::btnOKClick()
     if (!paths_.imagesFolder.empty())
         scans = std::make_unique<scan::ImageFolderSource>(paths_.imagesFolder, paths_.scanGeometry);
     else if (!paths_.scanner.empty())
-        scans = std::make_unique<scan::SaneSource>(paths_.scanner, paths_.scanGeometry);
+        scans = std::make_unique<scan::SaneSource>(paths_.scanner, paths_.scanGeometry, paths_.scannerOptions);
     ReadingUi& ui = *this;
     std::optional<ReadingRun> run;
     if (scans)
@@ -165,6 +165,32 @@ bool TfrmSheetrun::ConfirmOverwrite(const std::string& sjisQuestion)
     box.exec();
     QApplication::restoreOverrideCursor();
     return box.clickedButton() == overwrite;
+}
+
+bool TfrmSheetrun::NextSheet()
+{
+    if (unattended_)
+        return false;
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    QMessageBox box(QMessageBox::Question, windowTitle(), FromSjis(messages::NextSheetQuestion()), QMessageBox::NoButton,
+                    this);
+    box.setObjectName("nextSheetQuestion");
+    QPushButton* scan = box.addButton(QString::fromUtf8(messages::kScanNextSheet), QMessageBox::AcceptRole);
+    scan->setObjectName("scanNext");
+    QPushButton* end = box.addButton(QString::fromUtf8(messages::kEndScanning), QMessageBox::RejectRole);
+    end->setObjectName("endScanning");
+    box.setDefaultButton(scan);
+    box.setEscapeButton(end);
+    desktop::FitCaption(box);
+    box.exec();
+    QApplication::restoreOverrideCursor();
+    return box.clickedButton() == scan;
+}
+
+void TfrmSheetrun::ShowProgress(const std::string& sjisText)
+{
+    Label1->setText(FromSjis(sjisText));
+    QCoreApplication::processEvents();
 }
 
 void TfrmSheetrun::closeEvent(QCloseEvent* event)

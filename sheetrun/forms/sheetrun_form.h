@@ -24,6 +24,7 @@
 //   読み飛ばす (読み飛ばす is the default button and Escape); unattended it
 //   is set aside without asking.
 #include "sheetrun/reading_run.h"
+#include "sheetrun/scan/sane_source.h"
 #include "sheetrun/settings.h"
 #include "varenta/core/run_state.h"
 #include "varenta/core/subject_files.h"
@@ -46,8 +47,9 @@ struct ProgramPaths {
     std::string imagesFolder;
     std::string scanGeometry;
     // A SANE scanner whose feeder gives the cards ("" none; a folder of
-    // scans comes first).
+    // scans comes first), and backend options for it (--scanner-option).
     std::string scanner;
+    std::vector<scan::ScannerOption> scannerOptions;
 };
 
 class TfrmSheetrun : public QWidget, private ReadingUi {
@@ -92,6 +94,8 @@ private:
     void ListCardFailure(const std::string& sjisText) override;
     bool ReviewCard(int cardCount, SourcedCard& card) override;
     bool ConfirmOverwrite(const std::string& sjisQuestion) override;
+    bool NextSheet() override;
+    void ShowProgress(const std::string& sjisText) override;
     void Pump(int ms);
 
     varenta::RunState& state_;
