@@ -80,6 +80,29 @@ std::string FailedCards(const std::vector<std::string>& cards)
     return sjis::FromUtf8("報告書を作成できなかったカードがあります：" + list);
 }
 
+std::string PdfOnlyCards(const std::vector<std::string>& cards)
+{
+    std::string text = "印刷できなかったカードがあります。報告書は PDF として保存してあります。"
+                       "プリンタの設定を確かめて、PDF を印刷してください：";
+    for (const auto& card : cards)
+        text += "\r\n　" + card;
+    return sjis::FromUtf8Lenient(text);
+}
+
+std::string RunSummaryCards(int read, int written, int setAside, int refused)
+{
+    return sjis::FromUtf8("読み取り終了：カード " + std::to_string(read) + " 枚（書き出し " + std::to_string(written) +
+                          " 枚、保留 " + std::to_string(setAside) + " 枚、受け付けなかったカード " +
+                          std::to_string(refused) + " 枚）");
+}
+
+std::string RunSummaryPages(int pages, int written, int setAside, int refused)
+{
+    return sjis::FromUtf8("読み取り終了：" + std::to_string(pages) + " ページ（書き出し " + std::to_string(written) +
+                          " 枚、保留 " + std::to_string(setAside) + " 枚、読み取れなかったページ " +
+                          std::to_string(refused) + " 枚）");
+}
+
 std::string ScannerResolutionRefused(int leastDpi, double tookDpi)
 {
     std::string text = "スキャナーを " + std::to_string(leastDpi) + " dpi 以上で読み取るように設定できませんでした";

@@ -14,6 +14,7 @@
 #include "varenta/core/work_lock.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace sheetrun {
@@ -86,8 +87,11 @@ RunEnd ReadingRun::Run()
 {
     failedCards_.clear();
     notWritten_.clear();
+    pdfOnly_.clear();
     noted_ = 0;
     refused_ = 0;
+    read_ = 0;
+    written_ = 0;
     // The working directory is this run's until it ends; each varenta it
     // starts shares the lock through the descriptor named in its
     // environment.
@@ -130,7 +134,20 @@ RunEnd ReadingRun::Run()
         ui_.ShowMessage(messages::PagesNotWritten(notWritten_));
     if (!failedCards_.empty())
         ui_.ShowMessage(messages::FailedCards(failedCards_));
+    if (!pdfOnly_.empty())
+        ui_.ShowMessage(messages::PdfOnlyCards(pdfOnly_));
+    ui_.ShowProgress(summary(end));
     return end;
+}
+
+std::string ReadingRun::summary(RunEnd end) const
+{
+    const int setAside = NotWritten() - refused_;
+    if (source_.PagesStandAlone())
+        return messages::RunSummaryPages(read_, written_, setAside, refused_);
+    // The reader's stack stops at a card it refuses.
+    const int refused = end == RunEnd::kCardRejected || end == RunEnd::kCardFatal ? 1 : 0;
+    return messages::RunSummaryCards(read_, written_, setAside, refused);
 }
 
 RunEnd ReadingRun::readCards()
@@ -148,6 +165,8 @@ RunEnd ReadingRun::readCards()
         SourcedCard card;
         RunEnd end = RunEnd::kStackEnded;
         const CardSource::Feed feed = source_.Next(cardCount_, card, end, ui_);
+        if (feed != CardSource::Feed::kEnded)
+            ++read_;
         if (feed == CardSource::Feed::kSkipped) {
             notWritten_.push_back(messages::CardLabel(cardCount_, card.origin));
             ++refused_;
@@ -251,9 +270,7 @@ bool ReadingRun::Review(SourcedCard& card, const std::vector<std::string>& probl
             if (!reviewLog_)
                 reviewLog_ = std::make_unique<ReviewLog>(ReviewLog::PathIn(state_.DataDirectory));
             reviewLog_->Add(card.origin, cardCount_, cell, decision);
-            const std::string field = CellField(cell.row, cell.position);
-            cells.push_back(std::to_string(cell.row) + " 行 " + std::to_string(cell.position) + " 位置" +
-                            (field.empty() ? "" : "（" + field + "）"));
+            cells.push_back(CellInWords(cell.row, cell.position));
         }
     } catch (const common::IoError& failure) {
         // The decisions stand; only their record is missing.
@@ -278,7 +295,7 @@ void ReadingRun::runVarenta()
         ui_.ListCardFailure(varenta::messages::WithReason(messages::CannotWriteFile(), failure));
     }
     const std::string card = messages::CardLabel(cardCount_, common::FileNameOf(state_.BasePath));
-    if (status == 0 || printServiceSilent(status, card))
+    if (status == 0 || pdfOnly(status, card, state_.BasePath))
         return;
     failedCards_.push_back(card);
     ui_.ListCardFailure(failureMessage(card, status));
@@ -293,16 +310,22 @@ std::string ReadingRun::failureMessage(const std::string& card, int status) cons
     return messages::ReportFailed(card, status);
 }
 
-bool ReadingRun::printServiceSilent(int status, const std::string& card)
+bool ReadingRun::pdfOnly(int status, const std::string& card, const std::string& basePath)
 {
-    if (status != static_cast<int>(varenta::ExitStatus::kPrintServiceSilent))
+    if (status == static_cast<int>(varenta::ExitStatus::kPrintServiceSilent)) {
+        // The later cards skip the queue instead of each waiting for it
+        // again.
+        if (printQueueSkippedFrom_.empty()) {
+            printQueueSkippedFrom_ = card;
+            ::setenv(varenta::kSkipPrintQueueVariable, "1", 1);
+        }
+    } else if (status != static_cast<int>(varenta::ExitStatus::kPdfOnly)) {
         return false;
-    // The report and its PDF are made; only the print job is missing. The
-    // later cards skip the queue instead of each waiting for it again.
-    if (printQueueSkippedFrom_.empty()) {
-        printQueueSkippedFrom_ = card;
-        ::setenv(varenta::kSkipPrintQueueVariable, "1", 1);
     }
+    std::error_code ignored;
+    const std::filesystem::path pdf = basePath + std::string(varenta::kPdfSuffix);
+    const std::filesystem::path shown = pdf.is_absolute() ? pdf : std::filesystem::absolute(pdf, ignored);
+    pdfOnly_.push_back(card + "：" + (shown.empty() ? pdf : shown).lexically_normal().string());
     return true;
 }
 
@@ -320,6 +343,7 @@ bool ReadingRun::WriteCard(RunEnd& end)
         record(JournalStep::kWritten);
         varenta::WriteHandOffFile(handOffPath_, state_.BasePath, cardCount_);
         record(JournalStep::kStarted);
+        ++written_;
     } catch (const common::IoError& failure) {
         ui_.ShowMessage(varenta::messages::WithReason(messages::CannotWriteFile(), failure));
         end = RunEnd::kFileFailed;
@@ -388,7 +412,7 @@ void ReadingRun::finishInterrupted()
     } catch (const std::exception&) {
         // Removed at the run's end anyway.
     }
-    if (status == 0 || printServiceSilent(status, label)) {
+    if (status == 0 || pdfOnly(status, label, entry->basePath)) {
         ++noted_;
         ui_.ListCardFailure(messages::InterruptedCardFinished(label));
         return;

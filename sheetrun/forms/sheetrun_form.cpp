@@ -90,7 +90,7 @@ void TfrmSheetrun::btnOKClick()
 {
     // One reading run per program: a second click while it runs (the
     // window stays responsive) must not start another on the same reader.
-    if (running_)
+    if (running_ || ended_)
         return;
     running_ = true;
     Label1->clear();
@@ -110,12 +110,20 @@ void TfrmSheetrun::btnOKClick()
         run.emplace(state_, reader_, ui, paths_.handOffFile);
     end_ = run->Run();
     QApplication::restoreOverrideCursor();
+    status_ = run->Status(end_);
+    running_ = false;
+    if (!unattended_) {
+        // The examiner reads the list of cards and messages; the program
+        // ends when the window is closed (OK stays off: one run a program).
+        ended_ = true;
+        emit runEnded(status_);
+        return;
+    }
     btnOK->setEnabled(true);
     btnImages->setEnabled(true);
-    const int status = run->Status(end_);
     FormClose();
-    emit runEnded(status);
-    QCoreApplication::exit(status);
+    emit runEnded(status_);
+    QCoreApplication::exit(status_);
 }
 
 void TfrmSheetrun::SetImagesFolder(const std::string& folder)
@@ -127,7 +135,7 @@ void TfrmSheetrun::SetImagesFolder(const std::string& folder)
 
 void TfrmSheetrun::btnImagesClick()
 {
-    if (running_)
+    if (running_ || ended_)
         return;
     const QString folder = QFileDialog::getExistingDirectory(
         this, QStringLiteral("読み取る画像のフォルダー"), QString::fromStdString(paths_.imagesFolder));
@@ -202,6 +210,8 @@ void TfrmSheetrun::closeEvent(QCloseEvent* event)
     }
     FormClose();
     event->accept();
+    if (ended_)
+        QCoreApplication::exit(status_);
 }
 
 void TfrmSheetrun::FormClose()
@@ -218,8 +228,10 @@ void TfrmSheetrun::FormClose()
 
 void TfrmSheetrun::ShowMessage(const std::string& sjisText)
 {
-    if (unattended_)
-        ListBox1->addItem(FromSjis(sjisText));
+    // In the list as well, so that it can be read again when the run has
+    // ended.
+    ListBox1->addItem(FromSjis(sjisText));
+    ListBox1->scrollToBottom();
     // The ordinary cursor comes back while a box waits in a run.
     const bool boxInRun = running_ && !unattended_;
     if (boxInRun)
@@ -263,6 +275,7 @@ void TfrmSheetrun::ListCardFailure(const std::string& sjisText)
 {
     const QString text = FromSjis(sjisText);
     ListBox1->addItem(text);
+    ListBox1->scrollToBottom();
     std::fprintf(stderr, "sheetrun: %s\n", text.toUtf8().constData());
     std::fflush(stderr);
     QCoreApplication::processEvents();

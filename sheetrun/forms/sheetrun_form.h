@@ -9,8 +9,18 @@
 // VARENTA_UNATTENDED=1 in its environment.
 //
 // Decisions:
-// - [Form] geometry is written to sheetrun.ini whenever the program ends,
-//   at the end of a reading run as well as when the window is closed.
+// - [Form] geometry is written to sheetrun.ini whenever the program ends:
+//   when the window is closed, and at the end of an unattended run.
+// - An attended run leaves the window as it stands when it ends: the card
+//   list with every message of the run, and the summary of what became of
+//   the cards in place of the prompt; OK stays off, and the program ends,
+//   with the run's exit status, when the examiner closes the window.
+//   While the run goes on, the prompt line says which card is being read
+//   ("2 枚目を読み取り中").
+// - Every message of a run is also added to the list (attended, besides
+//   its box).
+// - A scanner without a feeder asks for each next sheet (［読み取り］ /
+//   ［終了］, Escape ends).
 // - A card whose varenta failed is listed under the card image and on
 //   standard error, attended or not, without a box: the stack goes on. The
 //   list of such cards is shown once when the run ends.
@@ -103,6 +113,8 @@ private:
     bool unattended_;
     ReaderSettings reader_;
     bool running_ = false;
+    bool ended_ = false;  // an attended run has ended; closing ends the program
+    int status_ = 0;
     bool geometryWritten_ = false;
     RunEnd end_ = RunEnd::kStackEnded;
 };
