@@ -47,6 +47,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QKeyEvent>

@@ -167,7 +167,7 @@ TEST(ScanEndToEnd, AFolderOfScansIsReadUnattendedThroughTheReadingRun)
     // The review log: Shift-JIS, CR LF, the undecided cell of page 5.
     const std::string log = sjis::ToUtf8(common::ReadFile(data + "/scan-review.csv"));
     EXPECT_EQ(log.rfind("ページ,枚目,行,位置,欄,読み取り値,確からしさ,判定\r\n", 0), 0u) << log;
-    EXPECT_NE(log.find("05-erased.png,5,12,10,第 1 項目の[ｲｲｴ],"), std::string::npos) << log;
+    EXPECT_NE(log.find("05-erased.png,5,12,10,問 1：いいえ,"), std::string::npos) << log;
     EXPECT_NE(log.find(",未確認（書き出さず）\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("09-no-age.png,11,,,年齢欄のマークに欠落があります！,,,未確認（書き出さず）\r\n"), std::string::npos)
         << log;
