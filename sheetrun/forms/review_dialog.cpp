@@ -220,6 +220,7 @@ void ReviewDialog::reject()
     no->setObjectName("backToReview");
     box.setDefaultButton(no);
     box.setEscapeButton(no);
+    varenta::forms::desktop::FitCaption(box);
     box.exec();
     if (box.clickedButton() == yes)
         QDialog::reject();
