@@ -114,6 +114,8 @@ RunEnd ReadingRun::Run()
         skipBefore ? std::optional<std::string>(skipBefore) : std::nullopt;
     finishInterrupted();
     const RunEnd end = readCards();
+    // The count stands in the window while the run's last messages are read.
+    ui_.ShowProgress(summary(end));
     journal_.Remove();
     if (previous)
         ::setenv(lockVariable.c_str(), previous->c_str(), 1);
@@ -136,7 +138,6 @@ RunEnd ReadingRun::Run()
         ui_.ShowMessage(messages::FailedCards(failedCards_));
     if (!pdfOnly_.empty())
         ui_.ShowMessage(messages::PdfOnlyCards(pdfOnly_));
-    ui_.ShowProgress(summary(end));
     return end;
 }
 

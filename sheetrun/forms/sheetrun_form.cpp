@@ -51,6 +51,9 @@ TfrmSheetrun::TfrmSheetrun(varenta::RunState& state, ProgramPaths paths, bool un
     ListBox1->setFont(font);
     Label1 = new QLabel(FromSjis(messages::Prompt()), this);
     Label1->setObjectName("Label1");
+    // A long line (the run's summary, a folder's path) wraps instead of
+    // widening the window past the screen.
+    Label1->setWordWrap(true);
     btnOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     btnOK->setObjectName("btnOK");
     btnImages = new QPushButton(QStringLiteral("画像フォルダー..."), this);
