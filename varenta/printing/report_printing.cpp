@@ -151,9 +151,13 @@ CopiesOutcome PrintReportCopies(const RunState& state, const std::string& report
     case QueueOutcome::kPrinted:
         break;
     case QueueOutcome::kNoDefaultQueue:
-        ok = ok && pdfKept;
+        if (ok && pdfKept)
+            return CopiesOutcome::kNoDefaultQueue;
+        ok = false;
         break;
     case QueueOutcome::kFailed:
+        if (ok && pdfKept)
+            return CopiesOutcome::kQueueUnusable;
         ok = false;
         break;
     case QueueOutcome::kServiceSilent:

@@ -473,7 +473,9 @@ TEST_F(PrintedReportTest, BadInputIsReportedAndTheOtherCopyIsStillMade)
         bool pdfBlocked;
         const char* message;  // part of the message on standard error
         bool pdfWritten;
-        int status;  // 1 where a copy asked for was not made
+        // 1 where a copy asked for was not made at all; 4 where the PDF is
+        // the report's only copy (these are hand-off runs, as sheetrun's)
+        int status;
     };
     const Case cases[] = {
         {"absurd page design", "[Page Design]\r\nsidemargin=-5\r\n[Print]\r\nprinter=OFF\r\n",
@@ -486,11 +488,11 @@ TEST_F(PrintedReportTest, BadInputIsReportedAndTheOtherCopyIsStillMade)
         {"the PDF cannot be written", "[Print]\r\nprinter=OFF\r\n", true,
          "報告書の PDF を保存できませんでした", false, 1},
         {"no print queue at all", "[Print]\r\nprinter=\r\n", false,
-         "既定のプリンタがないため、報告書を印刷できませんでした", true, 0},
+         "既定のプリンタがないため、報告書を印刷できませんでした", true, 4},
         {"no print queue at all and no PDF", "[Print]\r\nprinter=\r\npdf=OFF\r\n", false,
          "既定のプリンタがないため、報告書を印刷できませんでした", false, 1},
         {"a queue that does not exist", "[Print]\r\nprinter=NoSuchQueue\r\n", false,
-         "プリンタ「NoSuchQueue」がないため", true, 1},
+         "プリンタ「NoSuchQueue」がないため", true, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -532,7 +534,8 @@ TEST_F(PrintedReportTest, AQueueThatRefusesTheJobIsReported)
         GTEST_SKIP() << cupsWhy_;
     ASSERT_TRUE(cups_->Admin("lpadmin -p Refusing -E -v pdfout:/"));
     ASSERT_TRUE(cups_->Admin("cupsreject Refusing"));
-    EXPECT_EQ(Run("[Print]\r\nprinter=Refusing\r\n", true), 1);
+    // The PDF is the report's only copy: status 4 in a hand-off run.
+    EXPECT_EQ(Run("[Print]\r\nprinter=Refusing\r\n", true), 4);
     EXPECT_NE(stderr_.find("プリンタ「Refusing」が印刷を受け付けなかったため"), std::string::npos)
         << stderr_;
     EXPECT_EQ(Pages(Pdf()), 4);  // the PDF is still kept
@@ -555,8 +558,9 @@ TEST_F(PrintedReportTest, APrintServiceThatDoesNotAnswerIsToldApartAndCanBeSkipp
     EXPECT_EQ(stderr_.find("がないため"), std::string::npos) << stderr_;
     EXPECT_EQ(Pages(Pdf()), 4);
 
+    // Skipped on sheetrun's word: the PDF is again the only copy (3).
     fs::remove(Pdf());
-    EXPECT_EQ(Run("[Print]\r\nprinter=VarentaPDF\r\n", true, "ON", "VARENTA_SKIP_PRINT_QUEUE=1"), 0)
+    EXPECT_EQ(Run("[Print]\r\nprinter=VarentaPDF\r\n", true, "ON", "VARENTA_SKIP_PRINT_QUEUE=1"), 3)
         << stderr_;
     EXPECT_EQ(stderr_.find("印刷"), std::string::npos) << stderr_;
     EXPECT_EQ(Pages(Pdf()), 4);
