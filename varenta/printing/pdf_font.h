@@ -1,0 +1,54 @@
+#pragma once
+// The report font as a PDF embeds it.
+//
+// Qt's PDF writer, embedding a font, makes the text layer's character map
+// (what makes the text selectable) by asking the font for the glyph of
+// every code point from U+0000 to U+FFFF and looking each glyph found up in
+// the list of glyphs the document used. Against IPA Gothic, with some
+// 15,000 characters, that is a fixed cost on every PDF, larger than drawing
+// its pages. So a PDF is drawn in a copy of the report font cut down to the
+// characters the job can draw (HarfBuzz's subsetter, in memory, once per
+// set of characters in a process): the same outlines, advances, hinting,
+// metrics and PostScript name, so the PDF shows, reads and names its font
+// as before, while the per-code-point search meets a character map of a
+// few hundred entries.
+//
+// The copy is added to the application's fonts under a family name of its
+// own ("Varenta PDF n"), since two fonts of one family name would leave
+// Qt's choice between them open. A copy once added stays for the rest of
+// the process (taking a font away makes Qt read the whole font list
+// again); a later PDF with the same characters in the same family reuses
+// it. Nothing is written to disk.
+//
+// Where the copy cannot be made (the family's font file not found through
+// fontconfig, a file HarfBuzz cannot cut, Qt refusing the result), the PDF
+// is drawn in the installed family: the same PDF, only slower. A character
+// the copy lacks is drawn by Qt's font fallback, as any character the
+// installed font lacks always was.
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace varenta::printing {
+
+// Where the installed font of a family lies (fontconfig's answer).
+struct FontFile {
+    std::string path;
+    int index = 0;  // the face within a collection
+};
+std::optional<FontFile> FontFileOf(const QString& family);
+
+// The font in file cut down to characters (and the glyphs they need),
+// renamed to the family name familyName; the PostScript name, which the
+// PDF names the font by, stays. Empty when the file cannot be read or cut.
+QByteArray SubsetFont(const FontFile& file, std::u32string_view characters,
+                      const QString& familyName);
+
+// The family to draw a PDF in whose text uses only characters, drawn in
+// family: its cut-down copy, added to the application's fonts, or family
+// itself where the copy cannot be made.
+QString PdfFontFamily(const QString& family, std::u32string_view characters);
+
+}  // namespace varenta::printing
