@@ -3,11 +3,14 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb-subset.h>
 
 #include <algorithm>
+#include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -17,22 +20,77 @@ namespace varenta::printing {
 
 namespace {
 
-template <typename T, void (*Destroy)(T*)>
-struct Deleter {
-    void operator()(T* p) const { Destroy(p); }
-};
-using Blob = std::unique_ptr<hb_blob_t, Deleter<hb_blob_t, hb_blob_destroy>>;
-using Face = std::unique_ptr<hb_face_t, Deleter<hb_face_t, hb_face_destroy>>;
-using SubsetInput =
-    std::unique_ptr<hb_subset_input_t, Deleter<hb_subset_input_t, hb_subset_input_destroy>>;
+// The libraries the copy is made with are resolved when the first PDF is
+// made, not linked: HarfBuzz's subsetter is loaded then, and HarfBuzz and
+// fontconfig, which Qt has loaded already, are not put ahead of Qt in the
+// list every symbol of every start is looked up in.
+#define VARENTA_PDF_FONT_FUNCTIONS(X)                                                         \
+    X(hb_blob_create) X(hb_blob_create_from_file_or_fail) X(hb_blob_destroy)                  \
+    X(hb_blob_get_data) X(hb_face_builder_add_table) X(hb_face_collect_unicodes)              \
+    X(hb_face_create) X(hb_face_destroy) X(hb_face_get_glyph_count) X(hb_face_reference_blob) \
+    X(hb_face_reference_table) X(hb_font_create) X(hb_font_destroy)                           \
+    X(hb_font_get_nominal_glyph) X(hb_ot_name_get_utf16) X(hb_set_add) X(hb_set_create)       \
+    X(hb_set_destroy) X(hb_set_get_max) X(hb_set_get_min) X(hb_set_is_empty) X(hb_set_next)   \
+    X(hb_subset_input_create_or_fail) X(hb_subset_input_destroy) X(hb_subset_input_set)       \
+    X(hb_subset_input_unicode_set) X(hb_subset_or_fail) X(FcFontList) X(FcFontSetDestroy)     \
+    X(FcObjectSetBuild) X(FcObjectSetDestroy) X(FcPatternAddBool) X(FcPatternAddString)       \
+    X(FcPatternCreate) X(FcPatternDestroy) X(FcPatternGetInteger) X(FcPatternGetString)
 
-std::u16string NameOf(hb_face_t* face, hb_ot_name_id_t id)
+struct Api {
+#define VARENTA_MEMBER(f) decltype(&::f) f = nullptr;
+    VARENTA_PDF_FONT_FUNCTIONS(VARENTA_MEMBER)
+#undef VARENTA_MEMBER
+};
+
+// Null when a library or a function is missing.
+const Api* LoadApi()
+{
+    static const std::optional<Api> loaded = []() -> std::optional<Api> {
+        void* libraries[] = {dlopen("libharfbuzz.so.0", RTLD_NOW | RTLD_LOCAL),
+                             dlopen("libharfbuzz-subset.so.0", RTLD_NOW | RTLD_LOCAL),
+                             dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL)};
+        auto find = [&libraries](const char* name) -> void* {
+            for (void* library : libraries)
+                if (library)
+                    if (void* function = dlsym(library, name))
+                        return function;
+            return nullptr;
+        };
+        Api api;
+        bool complete = true;
+#define VARENTA_RESOLVE(f)                                      \
+    api.f = reinterpret_cast<decltype(api.f)>(find(#f));        \
+    complete = complete && api.f != nullptr;
+        VARENTA_PDF_FONT_FUNCTIONS(VARENTA_RESOLVE)
+#undef VARENTA_RESOLVE
+        if (!complete)
+            return std::nullopt;
+        return api;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
+// Owners of HarfBuzz objects, destroyed through the loaded functions.
+template <typename T>
+using Owned = std::unique_ptr<T, std::function<void(T*)>>;
+
+Owned<hb_blob_t> OwnBlob(const Api& a, hb_blob_t* blob)
+{
+    return {blob, a.hb_blob_destroy};
+}
+
+Owned<hb_face_t> OwnFace(const Api& a, hb_face_t* face)
+{
+    return {face, a.hb_face_destroy};
+}
+
+std::u16string NameOf(const Api& a, hb_face_t* face, hb_ot_name_id_t id)
 {
     std::u16string text(64, u'\0');
     for (;;) {
         unsigned size = static_cast<unsigned>(text.size());
-        const unsigned full = hb_ot_name_get_utf16(face, id, HB_LANGUAGE_INVALID, &size,
-                                                   reinterpret_cast<uint16_t*>(text.data()));
+        const unsigned full = a.hb_ot_name_get_utf16(face, id, HB_LANGUAGE_INVALID, &size,
+                                                     reinterpret_cast<uint16_t*>(text.data()));
         if (full < text.size()) {
             text.resize(full);
             return text;
@@ -50,7 +108,7 @@ void PutU16(std::string& out, unsigned value)
 // A 'name' table (format 0, Windows platform, Unicode BMP, English) with
 // the source's copyright, style, version and PostScript name, and
 // familyName as family, unique and full name.
-std::string NameTable(hb_face_t* source, const QString& familyName)
+std::string NameTable(const Api& a, hb_face_t* source, const QString& familyName)
 {
     const std::u16string family = familyName.toStdU16String();
     std::vector<std::pair<unsigned, std::u16string>> records;
@@ -60,7 +118,7 @@ std::string NameTable(hb_face_t* source, const QString& familyName)
           HB_OT_NAME_ID_POSTSCRIPT_NAME}) {
         const bool renamed = id == HB_OT_NAME_ID_FONT_FAMILY || id == HB_OT_NAME_ID_UNIQUE_ID ||
                              id == HB_OT_NAME_ID_FULL_NAME;
-        std::u16string text = renamed ? family : NameOf(source, id);
+        std::u16string text = renamed ? family : NameOf(a, source, id);
         if (id == HB_OT_NAME_ID_FONT_SUBFAMILY && text.empty())
             text = u"Regular";
         if (!text.empty())
@@ -86,70 +144,185 @@ std::string NameTable(hb_face_t* source, const QString& familyName)
     return table;
 }
 
+unsigned U16(const unsigned char* p)
+{
+    return (unsigned{p[0]} << 8) | p[1];
+}
+
+std::uint32_t U32(const unsigned char* p)
+{
+    return (std::uint32_t{U16(p)} << 16) | U16(p + 2);
+}
+
+void PutU32(std::string& out, std::uint32_t value)
+{
+    PutU16(out, value >> 16);
+    PutU16(out, value & 0xFFFF);
+}
+
+// The subset's 'cmap' with one more subtable: format 10 (a plain array of
+// glyphs from the lowest to the highest character mapped) under Windows'
+// UCS-4 encoding, which FreeType and Qt choose over the others. There a
+// character's glyph is found by one index, where in formats 4 and 12 it is
+// a binary search; Qt's PDF writer asks for 65,536 of them per PDF.
+// Empty when the subset's table cannot be read.
+std::string WithIndexedCharacterMap(const Api& a, hb_face_t* subset)
+{
+    const auto table = OwnBlob(a, a.hb_face_reference_table(subset, HB_TAG('c', 'm', 'a', 'p')));
+    unsigned size = 0;
+    const auto* data =
+        reinterpret_cast<const unsigned char*>(a.hb_blob_get_data(table.get(), &size));
+    if (!data || size < 4)
+        return {};
+    const unsigned count = U16(data + 2);
+    const unsigned headerEnd = 4 + 8 * count;
+    if (size < headerEnd)
+        return {};
+
+    const Owned<hb_set_t> unicodes(a.hb_set_create(), a.hb_set_destroy);
+    a.hb_face_collect_unicodes(subset, unicodes.get());
+    if (a.hb_set_is_empty(unicodes.get()))
+        return {};
+    const hb_codepoint_t first = a.hb_set_get_min(unicodes.get());
+    const hb_codepoint_t last = a.hb_set_get_max(unicodes.get());
+    if (last - first >= 0x20000)
+        return {};
+    std::vector<std::uint16_t> glyphs(last - first + 1, 0);
+    const Owned<hb_font_t> font(a.hb_font_create(subset), a.hb_font_destroy);
+    for (hb_codepoint_t c = HB_SET_VALUE_INVALID; a.hb_set_next(unicodes.get(), &c);) {
+        hb_codepoint_t glyph = 0;
+        if (a.hb_font_get_nominal_glyph(font.get(), c, &glyph))
+            glyphs[c - first] = static_cast<std::uint16_t>(glyph);
+    }
+
+    // The kept encoding records (a UCS-4 one gives way to the new one),
+    // still in order of platform and encoding, the new one among them.
+    struct Record {
+        unsigned platform, encoding;
+        std::uint32_t offset;  // from the table's start
+    };
+    std::vector<Record> records;
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned char* r = data + 4 + 8 * i;
+        if (U32(r + 4) < headerEnd)
+            return {};
+        if (U16(r) == 3 && U16(r + 2) == 10)
+            continue;
+        records.push_back({U16(r), U16(r + 2), U32(r + 4)});
+    }
+    const std::uint32_t newHeaderEnd = 4 + 8 * static_cast<std::uint32_t>(records.size() + 1);
+    const std::uint32_t format10At = newHeaderEnd + (size - headerEnd);
+    for (Record& r : records)
+        r.offset = r.offset - headerEnd + newHeaderEnd;
+    const auto at = std::find_if(records.begin(), records.end(), [](const Record& r) {
+        return r.platform > 3 || (r.platform == 3 && r.encoding > 10);
+    });
+    records.insert(at, Record{3, 10, format10At});
+
+    std::string out;
+    PutU16(out, 0);  // version
+    PutU16(out, static_cast<unsigned>(records.size()));
+    for (const Record& r : records) {
+        PutU16(out, r.platform);
+        PutU16(out, r.encoding);
+        PutU32(out, r.offset);
+    }
+    out.append(reinterpret_cast<const char*>(data + headerEnd), size - headerEnd);
+    PutU16(out, 10);  // format
+    PutU16(out, 0);
+    PutU32(out, static_cast<std::uint32_t>(20 + 2 * glyphs.size()));  // length
+    PutU32(out, 0);                                                 // language
+    PutU32(out, first);
+    PutU32(out, static_cast<std::uint32_t>(glyphs.size()));
+    std::size_t at10 = out.size();
+    out.resize(at10 + 2 * glyphs.size());
+    for (std::uint16_t glyph : glyphs) {
+        out[at10++] = static_cast<char>(glyph >> 8);
+        out[at10++] = static_cast<char>(glyph & 0xFF);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<FontFile> FontFileOf(const QString& family)
 {
+    const Api* api = LoadApi();
+    if (!api)
+        return std::nullopt;
+    const Api& a = *api;
     const QByteArray name = family.toUtf8();
-    FcPattern* pattern = FcPatternCreate();
+    const Owned<FcPattern> pattern(a.FcPatternCreate(), a.FcPatternDestroy);
     if (!pattern)
         return std::nullopt;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
-    FcFontSet* fonts = objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    a.FcPatternAddString(pattern.get(), FC_FAMILY,
+                         reinterpret_cast<const FcChar8*>(name.constData()));
+    a.FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    const Owned<FcObjectSet> objects(a.FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr),
+                                     a.FcObjectSetDestroy);
+    if (!objects)
+        return std::nullopt;
+    const Owned<FcFontSet> fonts(a.FcFontList(nullptr, pattern.get(), objects.get()),
+                                 a.FcFontSetDestroy);
     std::optional<FontFile> found;
     // The lowest path: the same file on every run, whatever order fontconfig
     // lists the family's files in.
     for (int i = 0; fonts && i < fonts->nfont; ++i) {
         FcChar8* file = nullptr;
         int index = 0;
-        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+        if (a.FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
             continue;
-        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+        a.FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
         const std::string path(reinterpret_cast<const char*>(file));
         if (!found || path < found->path)
             found = FontFile{path, index};
     }
-    if (fonts)
-        FcFontSetDestroy(fonts);
-    if (objects)
-        FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
     return found;
 }
 
 QByteArray SubsetFont(const FontFile& file, std::u32string_view characters,
                       const QString& familyName)
 {
-    const Blob blob(hb_blob_create_from_file_or_fail(file.path.c_str()));
+    const Api* api = LoadApi();
+    if (!api)
+        return {};
+    const Api& a = *api;
+    const auto blob = OwnBlob(a, a.hb_blob_create_from_file_or_fail(file.path.c_str()));
     if (!blob)
         return {};
-    const Face source(hb_face_create(blob.get(), static_cast<unsigned>(file.index)));
-    if (hb_face_get_glyph_count(source.get()) == 0)
+    const auto source = OwnFace(a, a.hb_face_create(blob.get(), static_cast<unsigned>(file.index)));
+    if (a.hb_face_get_glyph_count(source.get()) == 0)
         return {};
-    const SubsetInput input(hb_subset_input_create_or_fail());
+    const Owned<hb_subset_input_t> input(a.hb_subset_input_create_or_fail(),
+                                         a.hb_subset_input_destroy);
     if (!input)
         return {};
-    hb_set_t* unicodes = hb_subset_input_unicode_set(input.get());
+    hb_set_t* unicodes = a.hb_subset_input_unicode_set(input.get());
     for (char32_t c : characters)
-        hb_set_add(unicodes, c);
+        a.hb_set_add(unicodes, c);
     // The names are written anew below.
-    hb_set_add(hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG),
-               HB_TAG('n', 'a', 'm', 'e'));
-    const Face subset(hb_subset_or_fail(source.get(), input.get()));
+    a.hb_set_add(a.hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG),
+                 HB_TAG('n', 'a', 'm', 'e'));
+    const auto subset = OwnFace(a, a.hb_subset_or_fail(source.get(), input.get()));
     if (!subset)
         return {};
-    const std::string names = NameTable(source.get(), familyName);
-    const Blob nameBlob(hb_blob_create(names.data(), static_cast<unsigned>(names.size()),
-                                       HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+    const std::string names = NameTable(a, source.get(), familyName);
+    const auto nameBlob = OwnBlob(a, a.hb_blob_create(names.data(), static_cast<unsigned>(names.size()),
+                                                       HB_MEMORY_MODE_READONLY, nullptr, nullptr));
     // The subsetter's result is a face builder: the new names go in as one
-    // more table.
-    if (!hb_face_builder_add_table(subset.get(), HB_TAG('n', 'a', 'm', 'e'), nameBlob.get()))
+    // more table, the character map in place of its own.
+    if (!a.hb_face_builder_add_table(subset.get(), HB_TAG('n', 'a', 'm', 'e'), nameBlob.get()))
         return {};
-    const Blob font(hb_face_reference_blob(subset.get()));
+    const std::string cmap = WithIndexedCharacterMap(a, subset.get());
+    if (!cmap.empty()) {
+        const auto cmapBlob = OwnBlob(a, a.hb_blob_create(cmap.data(), static_cast<unsigned>(cmap.size()),
+                                                           HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+        if (!a.hb_face_builder_add_table(subset.get(), HB_TAG('c', 'm', 'a', 'p'), cmapBlob.get()))
+            return {};
+    }
+    const auto font = OwnBlob(a, a.hb_face_reference_blob(subset.get()));
     unsigned length = 0;
-    const char* data = hb_blob_get_data(font.get(), &length);
+    const char* data = a.hb_blob_get_data(font.get(), &length);
     if (!data || length == 0)
         return {};
     return QByteArray(data, static_cast<qsizetype>(length));
