@@ -30,7 +30,7 @@ namespace {
     X(hb_face_create) X(hb_face_destroy) X(hb_face_get_glyph_count) X(hb_face_reference_blob) \
     X(hb_face_reference_table) X(hb_font_create) X(hb_font_destroy)                           \
     X(hb_font_get_nominal_glyph) X(hb_ot_name_get_utf16) X(hb_set_add) X(hb_set_create)       \
-    X(hb_set_destroy) X(hb_set_get_max) X(hb_set_get_min) X(hb_set_is_empty) X(hb_set_next)   \
+    X(hb_set_destroy) X(hb_set_get_max) X(hb_set_get_min) X(hb_set_has) X(hb_set_is_empty) X(hb_set_next)   \
     X(hb_subset_input_create_or_fail) X(hb_subset_input_destroy) X(hb_subset_input_set)       \
     X(hb_subset_input_unicode_set) X(hb_subset_or_fail) X(FcFontList) X(FcFontSetDestroy)     \
     X(FcObjectSetBuild) X(FcObjectSetDestroy) X(FcPatternAddBool) X(FcPatternAddString)       \
@@ -281,7 +281,7 @@ std::optional<FontFile> FontFileOf(const QString& family)
 }
 
 QByteArray SubsetFont(const FontFile& file, std::u32string_view characters,
-                      const QString& familyName)
+                      const QString& familyName, std::u32string_view extras)
 {
     const Api* api = LoadApi();
     if (!api)
@@ -300,6 +300,21 @@ QByteArray SubsetFont(const FontFile& file, std::u32string_view characters,
     hb_set_t* unicodes = a.hb_subset_input_unicode_set(input.get());
     for (char32_t c : characters)
         a.hb_set_add(unicodes, c);
+    if (!extras.empty()) {
+        // The PDF's text layer reads a glyph back as the lowest character
+        // mapped to it: an extra that shares its glyph with a character of
+        // the text would stand in for it.
+        const Owned<hb_font_t> font(a.hb_font_create(source.get()), a.hb_font_destroy);
+        const Owned<hb_set_t> used(a.hb_set_create(), a.hb_set_destroy);
+        hb_codepoint_t glyph = 0;
+        for (char32_t c : characters)
+            if (a.hb_font_get_nominal_glyph(font.get(), c, &glyph))
+                a.hb_set_add(used.get(), glyph);
+        for (char32_t c : extras)
+            if (a.hb_font_get_nominal_glyph(font.get(), c, &glyph) &&
+                !a.hb_set_has(used.get(), glyph))
+                a.hb_set_add(unicodes, c);
+    }
     // The names are written anew below.
     a.hb_set_add(a.hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG),
                  HB_TAG('n', 'a', 'm', 'e'));
@@ -331,11 +346,6 @@ QByteArray SubsetFont(const FontFile& file, std::u32string_view characters,
 QString PdfFontFamily(const QString& family, std::u32string_view characters)
 {
     std::u32string wanted(characters);
-    // With the Latin-1 letters fontconfig counts the copy as a font for
-    // English, and Qt then loads one engine per size for every script
-    // instead of one per script.
-    for (char32_t c = 0xA0; c <= 0xFF; ++c)
-        wanted += c;
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
 
@@ -349,7 +359,13 @@ QString PdfFontFamily(const QString& family, std::u32string_view characters)
     if (!file)
         return family;
     const QString name = QStringLiteral("Varenta PDF %1").arg(added.size() + 1);
-    const QByteArray font = SubsetFont(*file, wanted, name);
+    // With the Latin-1 letters fontconfig counts the copy as a font for
+    // English, and Qt then loads one engine per size for all scripts
+    // instead of one per script.
+    std::u32string latin1;
+    for (char32_t c = 0xC0; c <= 0xFF; ++c)
+        latin1 += c;
+    const QByteArray font = SubsetFont(*file, wanted, name, latin1);
     if (font.isEmpty())
         return family;
     const int id = QFontDatabase::addApplicationFontFromData(font);

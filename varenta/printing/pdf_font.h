@@ -42,9 +42,11 @@ std::optional<FontFile> FontFileOf(const QString& family);
 
 // The font in file cut down to characters (and the glyphs they need),
 // renamed to the family name familyName; the PostScript name, which the
-// PDF names the font by, stays. Empty when the file cannot be read or cut.
+// PDF names the font by, stays. extras are kept too, each unless its glyph
+// is one of characters' (the PDF would read that glyph back as the lower
+// of the two). Empty when the file cannot be read or cut.
 QByteArray SubsetFont(const FontFile& file, std::u32string_view characters,
-                      const QString& familyName);
+                      const QString& familyName, std::u32string_view extras = {});
 
 // The family to draw a PDF in whose text uses only characters, drawn in
 // family: its cut-down copy, added to the application's fonts, or family
