@@ -374,10 +374,12 @@ TEST_F(PrintedReportTest, PdfHoldsTheWholeReportWithTheProfileAndTheFont)
     EXPECT_NEAR(headingX, 80 + 46 * column, 0.5);
     EXPECT_NEAR(rawX, 80 + 49 * column, 0.5);
 
-    // The Japanese font is embedded.
+    // The Japanese font is embedded, and it is the only font: every
+    // character drawn, the profile's included, was in the PDF's copy of it.
     const std::string fonts = testsupport::CommandOutput("pdffonts " + Quoted(Pdf()));
     EXPECT_TRUE(std::regex_search(fonts, std::regex("IPAGothic\\s+CID TrueType\\s+\\S+\\s+yes")))
         << fonts;
+    EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 3) << fonts;  // two header lines
 }
 
 TEST_F(PrintedReportTest, GraphicOffPrintsTheTextChartInstead)
