@@ -9,10 +9,11 @@
 #include <hb-subset.h>
 
 #include <algorithm>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,17 +25,18 @@ namespace {
 // made, not linked: HarfBuzz's subsetter is loaded then, and HarfBuzz and
 // fontconfig, which Qt has loaded already, are not put ahead of Qt in the
 // list every symbol of every start is looked up in.
-#define VARENTA_PDF_FONT_FUNCTIONS(X)                                                         \
-    X(hb_blob_create) X(hb_blob_create_from_file_or_fail) X(hb_blob_destroy)                  \
-    X(hb_blob_get_data) X(hb_face_builder_add_table) X(hb_face_collect_unicodes)              \
-    X(hb_face_create) X(hb_face_destroy) X(hb_face_get_glyph_count) X(hb_face_reference_blob) \
-    X(hb_face_reference_table) X(hb_font_create) X(hb_font_destroy)                           \
-    X(hb_font_get_nominal_glyph) X(hb_ot_name_get_utf16) X(hb_set_add) X(hb_set_create)       \
-    X(hb_set_destroy) X(hb_set_get_max) X(hb_set_get_min) X(hb_set_has) X(hb_set_is_empty) X(hb_set_next)   \
-    X(hb_subset_input_create_or_fail) X(hb_subset_input_destroy) X(hb_subset_input_set)       \
-    X(hb_subset_input_unicode_set) X(hb_subset_or_fail) X(FcFontList) X(FcFontSetDestroy)     \
-    X(FcObjectSetBuild) X(FcObjectSetDestroy) X(FcPatternAddBool) X(FcPatternAddString)       \
-    X(FcPatternCreate) X(FcPatternDestroy) X(FcPatternGetInteger) X(FcPatternGetString)
+#define VARENTA_PDF_FONT_FUNCTIONS(X)                                                   \
+    X(hb_blob_create) X(hb_blob_create_from_file_or_fail) X(hb_blob_destroy)            \
+    X(hb_blob_get_data) X(hb_face_builder_add_table) X(hb_face_collect_unicodes)        \
+    X(hb_face_create) X(hb_face_destroy) X(hb_face_get_glyph_count)                     \
+    X(hb_face_reference_blob) X(hb_face_reference_table) X(hb_font_create)              \
+    X(hb_font_destroy) X(hb_font_get_nominal_glyph) X(hb_ot_name_get_utf16)             \
+    X(hb_set_add) X(hb_set_create) X(hb_set_destroy) X(hb_set_get_max) X(hb_set_get_min) \
+    X(hb_set_has) X(hb_set_is_empty) X(hb_set_next) X(hb_subset_input_create_or_fail)   \
+    X(hb_subset_input_destroy) X(hb_subset_input_set) X(hb_subset_input_unicode_set)    \
+    X(hb_subset_or_fail) X(FcFontList) X(FcFontSetDestroy) X(FcObjectSetBuild)          \
+    X(FcObjectSetDestroy) X(FcPatternAddBool) X(FcPatternAddString) X(FcPatternCreate)  \
+    X(FcPatternDestroy) X(FcPatternGetInteger) X(FcPatternGetString)
 
 struct Api {
 #define VARENTA_MEMBER(f) decltype(&::f) f = nullptr;
@@ -82,6 +84,13 @@ Owned<hb_blob_t> OwnBlob(const Api& a, hb_blob_t* blob)
 Owned<hb_face_t> OwnFace(const Api& a, hb_face_t* face)
 {
     return {face, a.hb_face_destroy};
+}
+
+// A blob over bytes, which must outlive it.
+Owned<hb_blob_t> BlobOver(const Api& a, const std::string& bytes)
+{
+    return OwnBlob(a, a.hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()),
+                                       HB_MEMORY_MODE_READONLY, nullptr, nullptr));
 }
 
 std::u16string NameOf(const Api& a, hb_face_t* face, hb_ot_name_id_t id)
@@ -322,16 +331,14 @@ QByteArray SubsetFont(const FontFile& file, std::u32string_view characters,
     if (!subset)
         return {};
     const std::string names = NameTable(a, source.get(), familyName);
-    const auto nameBlob = OwnBlob(a, a.hb_blob_create(names.data(), static_cast<unsigned>(names.size()),
-                                                       HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+    const auto nameBlob = BlobOver(a, names);
     // The subsetter's result is a face builder: the new names go in as one
     // more table, the character map in place of its own.
     if (!a.hb_face_builder_add_table(subset.get(), HB_TAG('n', 'a', 'm', 'e'), nameBlob.get()))
         return {};
     const std::string cmap = WithIndexedCharacterMap(a, subset.get());
     if (!cmap.empty()) {
-        const auto cmapBlob = OwnBlob(a, a.hb_blob_create(cmap.data(), static_cast<unsigned>(cmap.size()),
-                                                           HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+        const auto cmapBlob = BlobOver(a, cmap);
         if (!a.hb_face_builder_add_table(subset.get(), HB_TAG('c', 'm', 'a', 'p'), cmapBlob.get()))
             return {};
     }

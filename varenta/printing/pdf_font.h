@@ -50,7 +50,7 @@ QByteArray SubsetFont(const FontFile& file, std::u32string_view characters,
 
 // The family to draw a PDF in whose text uses only characters, drawn in
 // family: its cut-down copy, added to the application's fonts, or family
-// itself where the copy cannot be made.
+// itself where the copy cannot be made. GUI thread only, like the fonts.
 QString PdfFontFamily(const QString& family, std::u32string_view characters);
 
 }  // namespace varenta::printing

@@ -61,10 +61,9 @@ protected:
     std::optional<FontFile> file_;
 };
 
-// Half-width, full-width and kana, Kanji, the characters that share a
-// glyph with another code point in IPA Gothic (～ and 〜), one outside the
-// Basic Multilingual Plane's common range (￥), and the first and last
-// printable ASCII.
+// Half-width and full-width letters and kana, Kanji, two characters that
+// share a glyph in IPA Gothic (～ and 〜), and at the ends the lowest and
+// highest character the copy's character map holds (" " and ￥).
 const std::u32string kCharacters = U" ~Az09あアｱ漢字被験者～〜￥";
 
 TEST_F(PdfFontTest, TheCopyHasTheInstalledOutlinesAndAdvancesForEveryCharacterAskedFor)
@@ -173,8 +172,9 @@ TEST_F(PdfFontTest, APdfInTheCopyLooksAndReadsLikeOneInTheInstalledFont)
         SCOPED_TRACE(name);
         const std::string fonts =
             testsupport::CommandOutput("pdffonts '" + (dir / name) + ".pdf'");
-        EXPECT_TRUE(std::regex_search(fonts, std::regex("\n-+[ -]+\nIPAGothic\\s+CID TrueType\\s+\\S+\\s+yes[^\n]*\n$")))
-            << fonts;
+        // One font: the lines under the header's rule.
+        static const std::regex one("\n-+[ -]+\nIPAGothic\\s+CID TrueType\\s+\\S+\\s+yes[^\n]*\n$");
+        EXPECT_TRUE(std::regex_search(fonts, one)) << fonts;
         testsupport::CommandOutput("pdftoppm -r 150 -gray '" + (dir / name) + ".pdf' '" +
                                    (dir / name) + "'");
     }
@@ -185,9 +185,11 @@ TEST_F(PdfFontTest, APdfInTheCopyLooksAndReadsLikeOneInTheInstalledFont)
         EXPECT_TRUE(copyPage == ReadBytes(dir / (std::string("installed") + page)));
     }
 
-    const std::string copyText = testsupport::CommandOutput("pdftotext -layout '" + (dir / "copy.pdf") + "' -");
-    const std::string installedText =
-        testsupport::CommandOutput("pdftotext -layout '" + (dir / "installed.pdf") + "' -");
+    auto text = [&dir](const char* name) {
+        return testsupport::CommandOutput("pdftotext -layout '" + (dir / name) + "' -");
+    };
+    const std::string copyText = text("copy.pdf");
+    const std::string installedText = text("installed.pdf");
     for (const std::u32string& line : lines) {
         if (line == U"\\newpage")
             continue;
