@@ -1,5 +1,8 @@
 #include "pdf_font.h"
 
+#include "common/atomic_file.h"
+#include "common/bounded_read.h"
+
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -7,11 +10,16 @@
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb-subset.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
-#include <map>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -350,36 +358,223 @@ QByteArray SubsetFont(const FontFile& file, std::u32string_view characters,
     return QByteArray(data, static_cast<qsizetype>(length));
 }
 
+namespace {
+
+// The cache holds the characters of every report printed lately; past this
+// many it starts again from one report's (Qt's scan, which looks each of
+// them up among the glyphs a PDF uses, stays small).
+constexpr std::size_t kMaxCachedCharacters = 3000;
+constexpr std::size_t kMaxCacheBytes = 64u << 20;
+const std::string kCacheMagic = "Varenta PDF font 1";
+
+// A 64-bit hash of bytes (FNV-1a over eight bytes at a time): enough to
+// tell a damaged or half-written cache entry.
+std::uint64_t Hash(std::string_view bytes, std::uint64_t h = 0xcbf29ce484222325ULL)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h = (h ^ word) * 0x100000001b3ULL;
+        h ^= h >> 29;
+    }
+    for (; i < bytes.size(); ++i)
+        h = (h ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ULL;
+    return h;
+}
+
+std::string Hex(std::uint64_t value)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string_view Bytes(const std::u32string& characters)
+{
+    return {reinterpret_cast<const char*>(characters.data()), 4 * characters.size()};
+}
+
+// The font file as it is now: a file replaced, or touched, is another.
+std::optional<std::string> IdentityOf(const FontFile& file)
+{
+    struct stat st {};
+    if (::stat(file.path.c_str(), &st) != 0)
+        return std::nullopt;
+    return file.path + "\t" + std::to_string(file.index) + "\t" + std::to_string(st.st_size) +
+           "\t" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) +
+           "\t" + std::to_string(st.st_dev) + "\t" + std::to_string(st.st_ino);
+}
+
+QString CopyName(const std::string& identity, const std::u32string& characters)
+{
+    return QStringLiteral("Varenta PDF ") +
+           QString::fromStdString(Hex(Hash(Bytes(characters), Hash(identity))));
+}
+
+// An entry: the magic line, the identity line, "count size hash", then
+// the characters (UTF-32, ascending) and the font.
+std::string CacheEntry(const std::string& identity, const std::u32string& characters,
+                       const QByteArray& font)
+{
+    const std::string_view fontBytes(font.constData(), static_cast<std::size_t>(font.size()));
+    const std::uint64_t hash = Hash(fontBytes, Hash(Bytes(characters), Hash(identity)));
+    std::string entry = kCacheMagic + "\n" + identity + "\n" + std::to_string(characters.size()) +
+                        " " + std::to_string(fontBytes.size()) + " " + Hex(hash) + "\n";
+    entry += Bytes(characters);
+    entry += fontBytes;
+    return entry;
+}
+
+struct CacheEntryContent {
+    std::u32string characters;
+    QByteArray font;
+};
+
+// The entry at path when it is whole and made from this identity.
+std::optional<CacheEntryContent> ReadCacheEntry(const std::string& path,
+                                                const std::string& identity)
+{
+    std::string bytes;
+    try {
+        bytes = common::BoundedReader(path, common::LinkRule::kRefuse)
+                    .Rest(kMaxCacheBytes, "PDF font cache");
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    const std::string head = kCacheMagic + "\n" + identity + "\n";
+    if (bytes.compare(0, head.size(), head) != 0)
+        return std::nullopt;
+    const std::size_t lineEnd = bytes.find('\n', head.size());
+    if (lineEnd == std::string::npos)
+        return std::nullopt;
+    unsigned long long count = 0, size = 0;
+    char hash[17] = {};
+    int used = 0;
+    const std::string sizes = bytes.substr(head.size(), lineEnd - head.size());
+    if (std::sscanf(sizes.c_str(), "%llu %llu %16[0-9a-f]%n", &count, &size, hash, &used) != 3 ||
+        static_cast<std::size_t>(used) != sizes.size() || count > kMaxCachedCharacters ||
+        bytes.size() - (lineEnd + 1) != 4 * count + size || size == 0)
+        return std::nullopt;
+    CacheEntryContent content;
+    content.characters.resize(count);
+    std::memcpy(content.characters.data(), bytes.data() + lineEnd + 1, 4 * count);
+    content.font = QByteArray(bytes.data() + lineEnd + 1 + 4 * count, static_cast<qsizetype>(size));
+    if (!std::is_sorted(content.characters.begin(), content.characters.end()) ||
+        std::adjacent_find(content.characters.begin(), content.characters.end()) !=
+            content.characters.end())
+        return std::nullopt;
+    if (CacheEntry(identity, content.characters, content.font) != bytes)
+        return std::nullopt;
+    return content;
+}
+
+// The Latin-1 letters: with them fontconfig counts the copy as a font for
+// English, and Qt then loads one engine per size for all scripts instead of
+// one per script.
+std::u32string Latin1Letters()
+{
+    std::u32string letters;
+    for (char32_t c = 0xC0; c <= 0xFF; ++c)
+        letters += c;
+    return letters;
+}
+
+}  // namespace
+
+std::string FontCacheDirectory()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/')
+        return std::string(cache) + "/varenta";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/.cache/varenta";
+    return {};
+}
+
+std::optional<FontCopy> CopyOfFont(const FontFile& file, std::u32string_view characters,
+                                   const std::string& cacheDirectory)
+{
+    std::u32string wanted(characters);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+
+    const std::optional<std::string> identity = IdentityOf(file);
+    if (!identity)
+        return std::nullopt;
+    const std::string path =
+        cacheDirectory.empty()
+            ? std::string()
+            : cacheDirectory + "/pdf-font-" +
+                  Hex(Hash(file.path + '\0' + std::to_string(file.index))) + ".cache";
+    std::optional<CacheEntryContent> cached;
+    if (!path.empty())
+        cached = ReadCacheEntry(path, *identity);
+    if (cached && std::includes(cached->characters.begin(), cached->characters.end(),
+                                wanted.begin(), wanted.end()))
+        return FontCopy{cached->font, CopyName(*identity, cached->characters),
+                        std::move(cached->characters), CopySource::kCache};
+
+    // A new copy, for this report's characters and those of the reports
+    // before it.
+    std::u32string covered = wanted;
+    if (cached && cached->characters.size() + wanted.size() <= kMaxCachedCharacters) {
+        covered.clear();
+        std::set_union(cached->characters.begin(), cached->characters.end(), wanted.begin(),
+                       wanted.end(), std::back_inserter(covered));
+    }
+    const QString name = CopyName(*identity, covered);
+    const QByteArray font = SubsetFont(file, covered, name, Latin1Letters());
+    if (font.isEmpty())
+        return std::nullopt;
+    CopySource source = CopySource::kMadeNotKept;
+    if (!path.empty()) {
+        try {
+            std::error_code ignored;
+            std::filesystem::create_directories(
+                std::filesystem::path(cacheDirectory).parent_path(), ignored);
+            ::mkdir(cacheDirectory.c_str(), 0700);
+            common::WriteFileAtomically(path, CacheEntry(*identity, covered, font),
+                                        common::NewFileAccess::kOwnerOnly,
+                                        common::LinkRule::kRefuse);
+            source = CopySource::kMade;
+        } catch (const std::exception&) {
+            // Not kept: the next PDF makes its copy again.
+        }
+    }
+    return FontCopy{font, name, std::move(covered), source};
+}
+
 QString PdfFontFamily(const QString& family, std::u32string_view characters)
 {
     std::u32string wanted(characters);
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
 
-    // The copies added in this process, by family and characters.
-    static std::map<std::pair<QString, std::u32string>, QString> added;
-    auto key = std::make_pair(family, wanted);
-    if (auto it = added.find(key); it != added.end())
-        return it->second;
+    // The copies added to Qt in this process.
+    struct Added {
+        QString family;
+        std::u32string characters;
+        QString name;
+    };
+    static std::vector<Added> added;
+    for (const Added& a : added)
+        if (a.family == family && std::includes(a.characters.begin(), a.characters.end(),
+                                                wanted.begin(), wanted.end()))
+            return a.name;
 
     const std::optional<FontFile> file = FontFileOf(family);
     if (!file)
         return family;
-    const QString name = QStringLiteral("Varenta PDF %1").arg(added.size() + 1);
-    // With the Latin-1 letters fontconfig counts the copy as a font for
-    // English, and Qt then loads one engine per size for all scripts
-    // instead of one per script.
-    std::u32string latin1;
-    for (char32_t c = 0xC0; c <= 0xFF; ++c)
-        latin1 += c;
-    const QByteArray font = SubsetFont(*file, wanted, name, latin1);
-    if (font.isEmpty())
+    std::optional<FontCopy> copy = CopyOfFont(*file, wanted, FontCacheDirectory());
+    if (!copy)
         return family;
-    const int id = QFontDatabase::addApplicationFontFromData(font);
-    if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(name))
+    const int id = QFontDatabase::addApplicationFontFromData(copy->font);
+    if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(copy->family))
         return family;
-    added.emplace(std::move(key), name);
-    return name;
+    added.push_back({family, std::move(copy->characters), copy->family});
+    return copy->family;
 }
 
 }  // namespace varenta::printing

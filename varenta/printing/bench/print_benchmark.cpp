@@ -55,8 +55,8 @@ void BM_RenderReportToPdf(benchmark::State& bench)
 BENCHMARK(BM_RenderReportToPdf)->Unit(benchmark::kMillisecond);
 
 // The PDF's copy of the report font for the sample report's characters
-// (pdf_font.h), made once per PDF in a hand-off run; the loop above reuses
-// the copy its first PDF made.
+// (pdf_font.h), had once per hand-off run; the loop above reuses the copy
+// its first PDF added to Qt.
 void BM_CopyReportFont(benchmark::State& bench)
 {
     testsupport::WorkDir dir;
@@ -80,13 +80,14 @@ void BM_CopyReportFont(benchmark::State& bench)
         return;
     }
     const std::u32string characters = printing::JobCharacters(*job);
+    const std::string cache = bench.range(0) ? dir / "cache" : std::string();
     for (auto _ : bench) {
-        const QByteArray copy =
-            printing::SubsetFont(*file, characters, QStringLiteral("Varenta Benchmark"));
-        benchmark::DoNotOptimize(copy.constData());
+        const auto copy = printing::CopyOfFont(*file, characters, cache);
+        benchmark::DoNotOptimize(copy->font.constData());
     }
 }
-BENCHMARK(BM_CopyReportFont)->Unit(benchmark::kMillisecond);
+// 0: made every time (no cache); 1: read from the cache (the first made it).
+BENCHMARK(BM_CopyReportFont)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varenta

@@ -15,9 +15,14 @@
 #include <QPdfWriter>
 #include <QRawFont>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -51,6 +56,18 @@ std::string ReadBytes(const std::string& path)
 
 class PdfFontTest : public ::testing::Test {
 protected:
+    // The copies PdfFontFamily keeps go to a cache of the tests' own.
+    static void SetUpTestSuite()
+    {
+        cacheHome_ = new testsupport::TempDir;
+        ::setenv("XDG_CACHE_HOME", cacheHome_->path().c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        delete cacheHome_;
+        cacheHome_ = nullptr;
+    }
+
     void SetUp() override
     {
         file_ = FontFileOf(kFamily);
@@ -59,7 +76,10 @@ protected:
     }
 
     std::optional<FontFile> file_;
+    static testsupport::TempDir* cacheHome_;
 };
+
+testsupport::TempDir* PdfFontTest::cacheHome_ = nullptr;
 
 // Half-width and full-width letters and kana, Kanji, two characters that
 // share a glyph in IPA Gothic (～ and 〜), and at the ends the lowest and
@@ -127,6 +147,154 @@ TEST_F(PdfFontTest, OneCopyServesEveryPdfWithTheSameCharacters)
     EXPECT_NE(second, first);
     EXPECT_NE(second, kFamily);
     EXPECT_TRUE(QFont(first).exactMatch());
+}
+
+mode_t Mode(const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// The copy is kept in the cache private to its owner, read back while it
+// holds the characters asked for, and made anew, for them and the ones it
+// held, when it does not.
+TEST_F(PdfFontTest, TheCopyIsKeptPrivateInTheCacheAndReused)
+{
+    testsupport::TempDir dir;
+    const std::string cache = dir / "cache/varenta";  // neither directory there yet
+
+    const std::optional<FontCopy> first = CopyOfFont(*file_, U"あいう", cache);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->source, CopySource::kMade);
+    EXPECT_EQ(first->characters, U"あいう");
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(cache))
+        entries.push_back(entry.path().string());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(Mode(cache), 0700u);
+    EXPECT_EQ(Mode(entries[0]), 0600u);
+
+    const std::optional<FontCopy> again = CopyOfFont(*file_, U"ういう", cache);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->source, CopySource::kCache);
+    EXPECT_EQ(again->font, first->font);
+    EXPECT_EQ(again->family, first->family);
+
+    const std::optional<FontCopy> more = CopyOfFont(*file_, U"えお", cache);
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->source, CopySource::kMade);
+    EXPECT_EQ(more->characters, U"あいうえお");
+    EXPECT_NE(more->family, first->family);
+    const std::optional<FontCopy> fromGrown = CopyOfFont(*file_, U"おあ", cache);
+    ASSERT_TRUE(fromGrown);
+    EXPECT_EQ(fromGrown->source, CopySource::kCache);
+    const QRawFont font(fromGrown->font, 20);
+    for (char32_t c : std::u32string(U"あいうえお"))
+        EXPECT_TRUE(font.supportsCharacter(static_cast<uint>(c)));
+}
+
+// A damaged, stale or planted entry is not used: the copy is made anew and
+// kept again (where the cache can keep it), and it is right.
+TEST_F(PdfFontTest, ADamagedOrStaleCacheEntryIsMadeAnew)
+{
+    testsupport::TempDir dir;
+    // A font file of the test's own, so that it can be changed.
+    const std::string fontPath = dir / "font.ttf";
+    std::filesystem::copy_file(file_->path, fontPath);
+    const FontFile font{fontPath, file_->index};
+    const std::string cache = dir / "cache";
+    auto entry = [&cache]() {
+        for (const auto& e : std::filesystem::directory_iterator(cache))
+            return e.path().string();
+        return std::string();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& entryPath)> damage;
+        CopySource remade;
+    };
+    const Case cases[] = {
+        {"cut short", [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) - 100); },
+         CopySource::kMade},
+        {"a byte of the font changed",
+         [](const std::string& p) {
+             std::string bytes = ReadBytes(p);
+             bytes[bytes.size() - 5000] ^= 0x20;
+             WriteBytes(p, bytes);
+         },
+         CopySource::kMade},
+        {"a character changed",
+         [](const std::string& p) {
+             std::string bytes = ReadBytes(p);
+             const std::size_t at = bytes.find('\n', bytes.find('\n', bytes.find('\n') + 1) + 1) + 1;
+             bytes[at] ^= 0x01;
+             WriteBytes(p, bytes);
+         },
+         CopySource::kMade},
+        {"not an entry at all", [](const std::string& p) { WriteBytes(p, "junk"); }, CopySource::kMade},
+        {"the font file touched since",
+         [&fontPath](const std::string&) {
+             const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+             ::utimensat(AT_FDCWD, fontPath.c_str(), times, 0);
+         },
+         CopySource::kMade},
+        {"a link in its place",
+         [&dir](const std::string& p) {
+             WriteBytes(dir / "elsewhere", "");
+             std::filesystem::remove(p);
+             std::filesystem::create_symlink(dir / "elsewhere", p);
+         },
+         CopySource::kMadeNotKept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(cache);
+        ASSERT_TRUE(CopyOfFont(font, U"被験者", cache));
+        const std::string path = entry();
+        ASSERT_FALSE(path.empty());
+        c.damage(path);
+        const std::optional<FontCopy> copy = CopyOfFont(font, U"被験者", cache);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->source, c.remade);
+        const QRawFont made(copy->font, 20);
+        ASSERT_TRUE(made.isValid());
+        for (char32_t ch : std::u32string(U"被験者"))
+            EXPECT_TRUE(made.supportsCharacter(static_cast<uint>(ch)));
+        if (c.remade == CopySource::kMade) {
+            const std::optional<FontCopy> reread = CopyOfFont(font, U"被験者", cache);
+            ASSERT_TRUE(reread);
+            EXPECT_EQ(reread->source, CopySource::kCache);
+            EXPECT_EQ(reread->font, copy->font);
+        } else {
+            EXPECT_TRUE(ReadBytes(dir / "elsewhere").empty());  // not written through
+        }
+    }
+}
+
+// A cache that cannot be made or written: the copy all the same.
+TEST_F(PdfFontTest, ACacheThatCannotBeWrittenStillGivesTheCopy)
+{
+    testsupport::TempDir dir;
+    WriteBytes(dir / "file", "a file where the cache's directories would be");
+    struct Case {
+        const char* name;
+        std::string cache;
+    };
+    const Case cases[] = {
+        {"a file in the cache directory's place", dir / "file"},
+        {"a file in its parent's place", dir / "file/varenta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<FontCopy> copy = CopyOfFont(*file_, U"検査", c.cache);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->source, CopySource::kMadeNotKept);
+        EXPECT_TRUE(QRawFont(copy->font, 20).supportsCharacter(U'検'));
+    }
+    const std::optional<FontCopy> noCache = CopyOfFont(*file_, U"検査", "");
+    ASSERT_TRUE(noCache);
+    EXPECT_EQ(noCache->source, CopySource::kMadeNotKept);
 }
 
 // A report page drawn through RenderPdf (in the copy) and drawn straight in
