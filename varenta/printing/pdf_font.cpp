@@ -1,24 +1,27 @@
 #include "pdf_font.h"
 
 #include "common/atomic_file.h"
-#include "common/bounded_read.h"
 
 #include <QFontDatabase>
 #include <QStringList>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -40,45 +43,68 @@ namespace {
     X(hb_face_reference_blob) X(hb_face_reference_table) X(hb_font_create)              \
     X(hb_font_destroy) X(hb_font_get_nominal_glyph) X(hb_ot_name_get_utf16)             \
     X(hb_set_add) X(hb_set_create) X(hb_set_destroy) X(hb_set_get_max) X(hb_set_get_min) \
-    X(hb_set_has) X(hb_set_is_empty) X(hb_set_next) X(hb_subset_input_create_or_fail)   \
-    X(hb_subset_input_destroy) X(hb_subset_input_set) X(hb_subset_input_unicode_set)    \
-    X(hb_subset_or_fail) X(FcFontList) X(FcFontSetDestroy) X(FcObjectSetBuild)          \
-    X(FcObjectSetDestroy) X(FcPatternAddBool) X(FcPatternAddString) X(FcPatternCreate)  \
-    X(FcPatternDestroy) X(FcPatternGetInteger) X(FcPatternGetString)
+    X(hb_set_has) X(hb_set_is_empty) X(hb_set_next) X(FcFontList) X(FcFontSetDestroy)   \
+    X(FcObjectSetBuild) X(FcObjectSetDestroy) X(FcPatternAddBool) X(FcPatternAddString) \
+    X(FcPatternCreate) X(FcPatternDestroy) X(FcPatternGetInteger) X(FcPatternGetString)
+// The subsetter's own library, loaded only when a copy is to be made.
+#define VARENTA_PDF_FONT_SUBSET_FUNCTIONS(X)                                  \
+    X(hb_subset_input_create_or_fail) X(hb_subset_input_destroy)              \
+    X(hb_subset_input_set) X(hb_subset_input_unicode_set) X(hb_subset_or_fail)
 
-struct Api {
 #define VARENTA_MEMBER(f) decltype(&::f) f = nullptr;
+struct Api {
     VARENTA_PDF_FONT_FUNCTIONS(VARENTA_MEMBER)
-#undef VARENTA_MEMBER
 };
+struct SubsetApi {
+    VARENTA_PDF_FONT_SUBSET_FUNCTIONS(VARENTA_MEMBER)
+};
+#undef VARENTA_MEMBER
 
-// Null when a library or a function is missing.
+// The functions of the libraries named; null when one is missing.
+template <typename Functions, typename Fill>
+const Functions* Load(std::initializer_list<const char*> names, Fill fill)
+{
+    std::vector<void*> libraries;
+    for (const char* name : names)
+        libraries.push_back(dlopen(name, RTLD_NOW | RTLD_LOCAL));
+    auto find = [&libraries](const char* name) -> void* {
+        for (void* library : libraries)
+            if (library)
+                if (void* function = dlsym(library, name))
+                    return function;
+        return nullptr;
+    };
+    static Functions functions;
+    return fill(functions, find) ? &functions : nullptr;
+}
+
+#define VARENTA_RESOLVE(f)                                        \
+    api.f = reinterpret_cast<decltype(api.f)>(find(#f));          \
+    complete = complete && api.f != nullptr;
+
+// HarfBuzz and fontconfig, which Qt has loaded already.
 const Api* LoadApi()
 {
-    static const std::optional<Api> loaded = []() -> std::optional<Api> {
-        void* libraries[] = {dlopen("libharfbuzz.so.0", RTLD_NOW | RTLD_LOCAL),
-                             dlopen("libharfbuzz-subset.so.0", RTLD_NOW | RTLD_LOCAL),
-                             dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL)};
-        auto find = [&libraries](const char* name) -> void* {
-            for (void* library : libraries)
-                if (library)
-                    if (void* function = dlsym(library, name))
-                        return function;
-            return nullptr;
-        };
-        Api api;
-        bool complete = true;
-#define VARENTA_RESOLVE(f)                                      \
-    api.f = reinterpret_cast<decltype(api.f)>(find(#f));        \
-    complete = complete && api.f != nullptr;
-        VARENTA_PDF_FONT_FUNCTIONS(VARENTA_RESOLVE)
-#undef VARENTA_RESOLVE
-        if (!complete)
-            return std::nullopt;
-        return api;
-    }();
-    return loaded ? &*loaded : nullptr;
+    static const Api* const loaded = Load<Api>(
+        {"libharfbuzz.so.0", "libfontconfig.so.1"}, [](Api& api, auto find) {
+            bool complete = true;
+            VARENTA_PDF_FONT_FUNCTIONS(VARENTA_RESOLVE)
+            return complete;
+        });
+    return loaded;
 }
+
+const SubsetApi* LoadSubsetApi()
+{
+    static const SubsetApi* const loaded =
+        Load<SubsetApi>({"libharfbuzz-subset.so.0"}, [](SubsetApi& api, auto find) {
+            bool complete = true;
+            VARENTA_PDF_FONT_SUBSET_FUNCTIONS(VARENTA_RESOLVE)
+            return complete;
+        });
+    return loaded;
+}
+#undef VARENTA_RESOLVE
 
 // Owners of HarfBuzz objects, destroyed through the loaded functions.
 template <typename T>
@@ -310,11 +336,15 @@ QByteArray SubsetFont(const FontFile& file, std::u32string_view characters,
     const auto source = OwnFace(a, a.hb_face_create(blob.get(), static_cast<unsigned>(file.index)));
     if (a.hb_face_get_glyph_count(source.get()) == 0)
         return {};
-    const Owned<hb_subset_input_t> input(a.hb_subset_input_create_or_fail(),
-                                         a.hb_subset_input_destroy);
+    const SubsetApi* subsetApi = LoadSubsetApi();
+    if (!subsetApi)
+        return {};
+    const SubsetApi& sa = *subsetApi;
+    const Owned<hb_subset_input_t> input(sa.hb_subset_input_create_or_fail(),
+                                         sa.hb_subset_input_destroy);
     if (!input)
         return {};
-    hb_set_t* unicodes = a.hb_subset_input_unicode_set(input.get());
+    hb_set_t* unicodes = sa.hb_subset_input_unicode_set(input.get());
     for (char32_t c : characters)
         a.hb_set_add(unicodes, c);
     if (!extras.empty()) {
@@ -333,9 +363,9 @@ QByteArray SubsetFont(const FontFile& file, std::u32string_view characters,
                 a.hb_set_add(unicodes, c);
     }
     // The names are written anew below.
-    a.hb_set_add(a.hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG),
+    a.hb_set_add(sa.hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG),
                  HB_TAG('n', 'a', 'm', 'e'));
-    const auto subset = OwnFace(a, a.hb_subset_or_fail(source.get(), input.get()));
+    const auto subset = OwnFace(a, sa.hb_subset_or_fail(source.get(), input.get()));
     if (!subset)
         return {};
     const std::string names = NameTable(a, source.get(), familyName);
@@ -412,17 +442,24 @@ QString CopyName(const std::string& identity, const std::u32string& characters)
            QString::fromStdString(Hex(Hash(Bytes(characters), Hash(identity))));
 }
 
-// An entry: the magic line, the identity line, "count size hash", then
-// the characters (UTF-32, ascending) and the font.
+// An entry: the font, the characters (UTF-32, ascending), then the lines
+// of the magic, the identity and "count size hash". The font comes first
+// so that the bytes read are the font's own, without a copy.
+std::string Trailer(const std::string& identity, const std::u32string& characters,
+                    std::string_view font)
+{
+    const std::uint64_t hash = Hash(font, Hash(Bytes(characters), Hash(identity)));
+    return kCacheMagic + "\n" + identity + "\n" + std::to_string(characters.size()) + " " +
+           std::to_string(font.size()) + " " + Hex(hash) + "\n";
+}
+
 std::string CacheEntry(const std::string& identity, const std::u32string& characters,
                        const QByteArray& font)
 {
     const std::string_view fontBytes(font.constData(), static_cast<std::size_t>(font.size()));
-    const std::uint64_t hash = Hash(fontBytes, Hash(Bytes(characters), Hash(identity)));
-    std::string entry = kCacheMagic + "\n" + identity + "\n" + std::to_string(characters.size()) +
-                        " " + std::to_string(fontBytes.size()) + " " + Hex(hash) + "\n";
+    std::string entry(fontBytes);
     entry += Bytes(characters);
-    entry += fontBytes;
+    entry += Trailer(identity, characters, fontBytes);
     return entry;
 }
 
@@ -431,41 +468,64 @@ struct CacheEntryContent {
     QByteArray font;
 };
 
+// The whole of a regular file that is no link, up to maxBytes.
+std::optional<QByteArray> ReadWhole(const std::string& path, std::size_t maxBytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    std::optional<QByteArray> whole;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::uint64_t>(st.st_size) <= maxBytes) {
+        QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, static_cast<std::size_t>(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        if (done == bytes.size())
+            whole = std::move(bytes);
+    }
+    ::close(fd);
+    return whole;
+}
+
 // The entry at path when it is whole and made from this identity.
 std::optional<CacheEntryContent> ReadCacheEntry(const std::string& path,
                                                 const std::string& identity)
 {
-    std::string bytes;
-    try {
-        bytes = common::BoundedReader(path, common::LinkRule::kRefuse)
-                    .Rest(kMaxCacheBytes, "PDF font cache");
-    } catch (const std::exception&) {
+    std::optional<QByteArray> bytes = ReadWhole(path, kMaxCacheBytes);
+    if (!bytes)
         return std::nullopt;
-    }
-    const std::string head = kCacheMagic + "\n" + identity + "\n";
-    if (bytes.compare(0, head.size(), head) != 0)
+    const std::string_view all(bytes->constData(), static_cast<std::size_t>(bytes->size()));
+    // The last line: "count size hash".
+    if (all.size() < 2 || all.back() != '\n')
         return std::nullopt;
-    const std::size_t lineEnd = bytes.find('\n', head.size());
-    if (lineEnd == std::string::npos)
-        return std::nullopt;
+    const std::size_t lastLine = all.rfind('\n', all.size() - 2) + 1;  // npos + 1 == 0
     unsigned long long count = 0, size = 0;
     char hash[17] = {};
     int used = 0;
-    const std::string sizes = bytes.substr(head.size(), lineEnd - head.size());
+    const std::string sizes(all.substr(lastLine));
     if (std::sscanf(sizes.c_str(), "%llu %llu %16[0-9a-f]%n", &count, &size, hash, &used) != 3 ||
-        static_cast<std::size_t>(used) != sizes.size() || count > kMaxCachedCharacters ||
-        bytes.size() - (lineEnd + 1) != 4 * count + size || size == 0)
+        static_cast<std::size_t>(used) + 1 != sizes.size() || count > kMaxCachedCharacters ||
+        size == 0 || size + 4 * count > all.size())
         return std::nullopt;
     CacheEntryContent content;
     content.characters.resize(count);
-    std::memcpy(content.characters.data(), bytes.data() + lineEnd + 1, 4 * count);
-    content.font = QByteArray(bytes.data() + lineEnd + 1 + 4 * count, static_cast<qsizetype>(size));
+    std::memcpy(content.characters.data(), all.data() + size, 4 * count);
     if (!std::is_sorted(content.characters.begin(), content.characters.end()) ||
         std::adjacent_find(content.characters.begin(), content.characters.end()) !=
             content.characters.end())
         return std::nullopt;
-    if (CacheEntry(identity, content.characters, content.font) != bytes)
+    if (all.substr(size + 4 * count) != Trailer(identity, content.characters, all.substr(0, size)))
         return std::nullopt;
+    bytes->truncate(static_cast<qsizetype>(size));
+    content.font = std::move(*bytes);
     return content;
 }
 

@@ -227,8 +227,8 @@ TEST_F(PdfFontTest, ADamagedOrStaleCacheEntryIsMadeAnew)
         {"a character changed",
          [](const std::string& p) {
              std::string bytes = ReadBytes(p);
-             const std::size_t at = bytes.find('\n', bytes.find('\n', bytes.find('\n') + 1) + 1) + 1;
-             bytes[at] ^= 0x01;
+             // The characters stand just before the magic line.
+             bytes[bytes.rfind("Varenta PDF font") - 4] ^= 0x01;
              WriteBytes(p, bytes);
          },
          CopySource::kMade},
