@@ -589,7 +589,7 @@ std::optional<FontCopy> CopyOfFont(const FontFile& file, std::u32string_view cha
     if (font.isEmpty())
         return std::nullopt;
     CopySource source = CopySource::kMadeNotKept;
-    if (!path.empty()) {
+    if (!path.empty() && covered.size() <= kMaxCachedCharacters) {
         try {
             std::error_code ignored;
             std::filesystem::create_directories(
