@@ -109,8 +109,10 @@
  * Traffic log
  * -----------
  * With bit 0 of the log mode set, USB traffic is appended line by line to
- * marklink_YYMMDD.log in the directory of the host program's executable
- * (Log_YYMMDD.log in the current directory when that cannot be found).
+ * marklink_YYMMDD.log in the directory of the host program's executable,
+ * or, when the program may not write there (an installed program), in the
+ * user's state folder $XDG_STATE_HOME/varenta (~/.local/state/varenta)
+ * (Log_YYMMDD.log in the current directory when neither can be found).
  * Bytes discarded at the start of an exchange, or passed over while an
  * acknowledge is awaited, are logged on both links as timed note lines
  * ("[+    nnnnnnms];" and the bytes). Failures to write it are silent.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -124,6 +125,41 @@ std::optional<std::string> ExecutableDirectory()
     if (slash == std::string::npos)
         return std::nullopt;
     return executable.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::optional<std::string> ChooseLogDirectory(const std::optional<std::string>& executableDirectory,
+                                              bool executableDirectoryWritable,
+                                              const std::string& xdgStateHome, const std::string& home)
+{
+    if (executableDirectory && executableDirectoryWritable)
+        return executableDirectory;
+    // Only an absolute XDG_STATE_HOME counts; a relative one is ignored.
+    if (!xdgStateHome.empty() && xdgStateHome.front() == '/')
+        return xdgStateHome + "/varenta";
+    if (!home.empty())
+        return home + "/.local/state/varenta";
+    return executableDirectory;
+}
+
+std::optional<std::string> LogDirectory()
+{
+    const std::optional<std::string> executable = ExecutableDirectory();
+    const bool writable = executable && ::access(executable->c_str(), W_OK) == 0;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    std::optional<std::string> chosen =
+        ChooseLogDirectory(executable, writable, state ? state : "", home ? home : "");
+    if (chosen && chosen != executable) {
+        // Every missing folder on the way, private to the user (folders that
+        // exist are left as they are); one that cannot be made only costs
+        // the log its lines.
+        for (std::size_t slash = chosen->find('/', 1); ; slash = chosen->find('/', slash + 1)) {
+            ::mkdir(chosen->substr(0, slash).c_str(), 0700);
+            if (slash == std::string::npos)
+                break;
+        }
+    }
+    return chosen;
 }
 
 TrafficLog::TrafficLog(DirectoryFinder findDirectory) : findDirectory_(std::move(findDirectory)) {}

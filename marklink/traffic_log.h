@@ -1,6 +1,7 @@
 #pragma once
 // The optional traffic log: one line per USB transfer or event, appended to
-// a daily file beside the host program's executable.
+// a daily file beside the host program's executable (or, for an installed
+// program, in the user's state folder: LogDirectory).
 //
 // Line layout: a 16-character prefix, then the bytes rendered one by one
 // through a fixed 256-entry table (control bytes as "[CR]", "[" and "]" as
@@ -45,11 +46,24 @@ std::string LogFileName(const std::optional<std::string>& executableDirectory, c
 // Directory of the running executable (not of this library), if known.
 std::optional<std::string> ExecutableDirectory();
 
+// Where the daily log goes: the executable's directory when the program may
+// write there (a portable copy, a build tree), else the user's state folder
+// "$XDG_STATE_HOME/varenta" ("$HOME/.local/state/varenta" by default) of an
+// installed program whose directory (/usr/bin) is not the user's. Empty
+// arguments stand for unset variables; nullopt when neither is known.
+std::optional<std::string> ChooseLogDirectory(const std::optional<std::string>& executableDirectory,
+                                              bool executableDirectoryWritable,
+                                              const std::string& xdgStateHome, const std::string& home);
+
+// ChooseLogDirectory for the running program; the state folder is created
+// (0700) when it is chosen.
+std::optional<std::string> LogDirectory();
+
 class TrafficLog {
 public:
     using DirectoryFinder = std::function<std::optional<std::string>()>;
 
-    explicit TrafficLog(DirectoryFinder findDirectory = ExecutableDirectory);
+    explicit TrafficLog(DirectoryFinder findDirectory = LogDirectory);
 
     // Writes one line stamped with the system tick count and local date.
     void Write(LogKind kind, const void* bytes, std::size_t length);

@@ -94,5 +94,31 @@ TEST(TrafficLogFileTest, UnwritableDirectoryIsSilentAndUnknownDirectoryUsesTheFa
     EXPECT_EQ(marklink::LogFileName(std::nullopt, LocalAt(2008, 3, 3, 12, 0)), "Log_080303.log");
 }
 
+// The log's folder: the executable's while the program may write there, the
+// user's state folder for an installed program (XDG_STATE_HOME when it is
+// absolute, else ~/.local/state), the executable's as a last resort.
+TEST(TrafficLogPlace, ExecutableFolderWhenWritableElseTheUsersStateFolder)
+{
+    const struct {
+        const char* name;
+        std::optional<std::string> executable;
+        bool writable;
+        const char* stateHome;
+        const char* home;
+        std::optional<std::string> chosen;
+    } cases[] = {
+        {"portable", "/opt/v/bin", true, "/s", "/h", "/opt/v/bin"},
+        {"installed", "/usr/bin", false, "", "/home/e", "/home/e/.local/state/varenta"},
+        {"installed, XDG_STATE_HOME", "/usr/bin", false, "/x/state", "/home/e", "/x/state/varenta"},
+        {"relative XDG_STATE_HOME", "/usr/bin", false, "state", "/home/e", "/home/e/.local/state/varenta"},
+        {"no home at all", "/usr/bin", false, "", "", "/usr/bin"},
+        {"no executable", std::nullopt, false, "", "/home/e", "/home/e/.local/state/varenta"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(marklink::ChooseLogDirectory(c.executable, c.writable, c.stateHome, c.home), c.chosen);
+    }
+}
+
 }  // namespace
 }  // namespace marklink_test
