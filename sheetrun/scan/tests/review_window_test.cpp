@@ -39,6 +39,32 @@ namespace {
 
 namespace tp = sheetrun::scan::testpages;
 
+// A scanned page of the card in <dir>/scans/card.png: its marks filled
+// firmly, then each light cell marked faintly and each erased cell rubbed out.
+struct Cell {
+    int row;
+    int position;
+};
+testing::AssertionResult WriteScannedCard(const std::string& dir, const sheetrun::scan::CardGeometry& g,
+                                          sheetrun::testing::CardBuilder& card, unsigned seed,
+                                          std::initializer_list<Cell> light = {},
+                                          std::initializer_list<Cell> erased = {})
+{
+    std::mt19937 random(seed);
+    cv::Mat page = tp::DrawCard(g, 200);
+    for (const auto& box : g.cells)
+        if (sheetrun::CardCell{box.row, box.position} != sheetrun::kCardTypeCell && card.Grid().Marked(box.row, box.position))
+            tp::Mark(page, g, 200, box.row, box.position, 0.8, tp::Stroke::kFilled, random);
+    for (const Cell& cell : light)
+        tp::Mark(page, g, 200, cell.row, cell.position, 0.25, tp::Stroke::kSmall, random);
+    for (const Cell& cell : erased)
+        tp::Erasure(page, g, 200, cell.row, cell.position, 0.2, random);
+    QDir().mkdir(QString::fromStdString(dir + "/scans"));
+    if (!cv::imwrite(dir + "/scans/card.png", tp::Scan(page, 200, {}, random)))
+        return testing::AssertionFailure() << "the scanned page could not be written";
+    return testing::AssertionSuccess();
+}
+
 TEST(ReviewWindow, UncertainCellsAreDecidedBeforeTheCardIsWritten)
 {
     testsupport::WorkDir dir;
@@ -47,15 +73,7 @@ TEST(ReviewWindow, UncertainCellsAreDecidedBeforeTheCardIsWritten)
     // to a light pencil mark, and a rubbed-out no below item 1.
     sheetrun::testing::CardBuilder card;
     card.FileNumber({7, 7}).Age(2, 5).Sex(true, false).Answer(1, 1).Answer(2, -1);
-    std::mt19937 random(1);
-    cv::Mat page = tp::DrawCard(g, 200);
-    for (const auto& box : g.cells)
-        if (sheetrun::CardCell{box.row, box.position} != sheetrun::kCardTypeCell && card.Grid().Marked(box.row, box.position))
-            tp::Mark(page, g, 200, box.row, box.position, 0.8, tp::Stroke::kFilled, random);
-    tp::Mark(page, g, 200, 11, 3, 0.25, tp::Stroke::kSmall, random);
-    tp::Erasure(page, g, 200, 12, 10, 0.2, random);
-    QDir().mkdir(QString::fromStdString(dir / "scans"));
-    ASSERT_TRUE(cv::imwrite(dir / "scans/card.png", tp::Scan(page, 200, {}, random)));
+    ASSERT_TRUE(WriteScannedCard(dir.path(), g, card, 1, {{11, 3}}, {{12, 10}}));
 
     sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "exit 0");
     varenta::RunState state;
@@ -132,13 +150,7 @@ void ReviewACardWithoutItsAge(bool confirm)
     const sheetrun::scan::CardGeometry g = sheetrun::scan::LoadGeometry(SCAN_CARD_JSON);
     sheetrun::testing::CardBuilder card;
     card.FileNumber({7, 7}).Sex(false, true).Answer(1, 1);
-    std::mt19937 random(2);
-    cv::Mat page = tp::DrawCard(g, 200);
-    for (const auto& box : g.cells)
-        if (sheetrun::CardCell{box.row, box.position} != sheetrun::kCardTypeCell && card.Grid().Marked(box.row, box.position))
-            tp::Mark(page, g, 200, box.row, box.position, 0.8, tp::Stroke::kFilled, random);
-    QDir().mkdir(QString::fromStdString(dir / "scans"));
-    ASSERT_TRUE(cv::imwrite(dir / "scans/card.png", tp::Scan(page, 200, {}, random)));
+    ASSERT_TRUE(WriteScannedCard(dir.path(), g, card, 2));
 
     sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "exit 0");
     varenta::RunState state;
@@ -284,14 +296,7 @@ TEST(ReviewWindow, EscapeAsksAndWritesNothing)
     const sheetrun::scan::CardGeometry g = sheetrun::scan::LoadGeometry(SCAN_CARD_JSON);
     sheetrun::testing::CardBuilder card;
     card.FileNumber({7, 7}).Age(2, 5).Sex(true, false).Answer(1, 1);
-    std::mt19937 random(3);
-    cv::Mat page = tp::DrawCard(g, 200);
-    for (const auto& box : g.cells)
-        if (sheetrun::CardCell{box.row, box.position} != sheetrun::kCardTypeCell && card.Grid().Marked(box.row, box.position))
-            tp::Mark(page, g, 200, box.row, box.position, 0.8, tp::Stroke::kFilled, random);
-    tp::Mark(page, g, 200, 11, 3, 0.25, tp::Stroke::kSmall, random);
-    QDir().mkdir(QString::fromStdString(dir / "scans"));
-    ASSERT_TRUE(cv::imwrite(dir / "scans/card.png", tp::Scan(page, 200, {}, random)));
+    ASSERT_TRUE(WriteScannedCard(dir.path(), g, card, 3, {{11, 3}}));
 
     sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "exit 0");
     varenta::RunState state;

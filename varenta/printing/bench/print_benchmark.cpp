@@ -22,11 +22,11 @@
 namespace varenta {
 namespace {
 
-void BM_RenderReportToPdf(benchmark::State& bench)
+// The sample subject's whole report, as a hand-off run writes it (graphic
+// profile on), and the run state it was written from.
+std::string SampleReport(RunState& state, const std::string& dir)
 {
-    testsupport::WorkDir dir;
-    RunState state;
-    testing::LoadSampleSubject(state, dir / "YAMADA");
+    testing::LoadSampleSubject(state, dir + "/YAMADA");
     state.settings.graphic = Switch::On;
     ScoreSubject(state);
     state.ReportFile.OpenMemory();
@@ -37,6 +37,14 @@ void BM_RenderReportToPdf(benchmark::State& bench)
     PrintScoreTables(state);
     const std::string report = state.ReportFile.Memory();
     CloseReport(state);
+    return report;
+}
+
+void BM_RenderReportToPdf(benchmark::State& bench)
+{
+    testsupport::WorkDir dir;
+    RunState state;
+    const std::string report = SampleReport(state, dir.path());
 
     std::size_t bytes = 0;
     for (auto _ : bench) {
@@ -61,17 +69,7 @@ void BM_CopyReportFont(benchmark::State& bench)
 {
     testsupport::WorkDir dir;
     RunState state;
-    testing::LoadSampleSubject(state, dir / "YAMADA");
-    state.settings.graphic = Switch::On;
-    ScoreSubject(state);
-    state.ReportFile.OpenMemory();
-    PrintFaceSheet(state);
-    RunRules(state);
-    ClassifyType(state);
-    WriteInterpretation(state);
-    PrintScoreTables(state);
-    const std::string report = state.ReportFile.Memory();
-    CloseReport(state);
+    const std::string report = SampleReport(state, dir.path());
     const auto job = printing::PrepareJob(state, printing::LinesFromReport(report),
                                           [](const std::string&) {});
     const auto file = job ? printing::FontFileOf(job->fontFamily) : std::nullopt;
