@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -218,6 +219,21 @@ void TfrmSheetrun::Pump(int ms)
     loop.exec();
 }
 
+void TfrmSheetrun::WaitReadable(int fd, int ms)
+{
+    // The window's events are processed until the descriptor is readable
+    // (varenta has ended) or the time is up; nothing wakes up in between.
+    QEventLoop loop;
+    std::optional<QSocketNotifier> readable;
+    if (fd >= 0) {
+        readable.emplace(static_cast<qintptr>(fd), QSocketNotifier::Read);
+        connect(&*readable, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    }
+    if (ms >= 0)
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void TfrmSheetrun::Delay(int ms)
 {
     QCoreApplication::processEvents();
@@ -230,7 +246,7 @@ int TfrmSheetrun::RunVarenta()
         ::setenv("VARENTA_UNATTENDED", "1", 1);
     // Nobody is there to end a varenta that hangs: it is given its limit.
     const long long limitMs = unattended_ ? static_cast<long long>(reader_.varentatimeout) * 1000 : 0;
-    return RunAndWait(paths_.varentaProgram, [this](int ms) { Pump(ms); }, limitMs);
+    return RunAndWait(paths_.varentaProgram, [this](int fd, int ms) { WaitReadable(fd, ms); }, limitMs);
 }
 
 void TfrmSheetrun::ListCardFailure(const std::string& sjisText)

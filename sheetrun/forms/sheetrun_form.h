@@ -93,6 +93,9 @@ private:
     bool ReviewCard(int cardCount, SourcedCard& card) override;
     bool ConfirmOverwrite(const std::string& sjisQuestion) override;
     void Pump(int ms);
+    // Processes window events until fd is readable or ms have passed
+    // (process.h's WaitReadable).
+    void WaitReadable(int fd, int ms);
 
     varenta::RunState& state_;
     ProgramPaths paths_;
