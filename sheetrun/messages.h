@@ -59,6 +59,9 @@ const std::string& ScannerNotRead();
 std::string ImageFolderNotOpened(const std::string& reason, const std::string& folder);
 std::string NoImagesInFolder(const std::string& folder);
 std::string CardLayoutNotRead(const std::string& reason, const std::string& path);
+// The module that reads scans (scan/scan_module.h) could not be loaded;
+// reason is the loader's own text, module its path.
+std::string ScanModuleNotLoaded(const std::string& reason, const std::string& module);
 // Reasons a scanned page is not read as a card (UTF-8), for PageNotRead.
 namespace reasons {
 inline constexpr const char* kNotAnImage = "画像ファイルではないため、読み飛ばしました。";

@@ -26,7 +26,10 @@
 #include "common/text_file.h"
 #include "common/errors.h"
 #include "sheetrun/process.h"
+#include "common/sjis.h"
+#include "sheetrun/messages.h"
 #include "sheetrun/scan/blank_card.h"
+#include "sheetrun/scan/scan_module.h"
 #include "sheetrun/settings.h"
 #include "varenta/core/messages.h"
 #include "varenta/desktop/desktop.h"
@@ -42,11 +45,19 @@
 
 namespace {
 
-// The printable card from the geometry beside the executable.
+// The printable card from the geometry beside the executable (read by the
+// scan module).
 int WriteBlankCard(const std::string& dir, const std::string& pdf)
 {
+    std::string problem, modulePath;
+    const sheetrun::scan::ScanModule* module = sheetrun::scan::LoadScanModule(dir, problem, modulePath);
+    if (!module) {
+        std::fprintf(stderr, "sheetrun: %s\n",
+                     sjis::ToUtf8Lenient(sheetrun::messages::ScanModuleNotLoaded(problem, modulePath)).c_str());
+        return 1;
+    }
     try {
-        sheetrun::scan::WriteBlankCard(sheetrun::scan::LoadGeometry(sheetrun::scan::GeometryPath(dir)), pdf);
+        sheetrun::scan::WriteBlankCard(module->loadGeometry(sheetrun::scan::GeometryPath(dir)), pdf);
         return 0;
     } catch (const common::ContentError& e) {
         std::fprintf(stderr, "sheetrun: %s：%s\n%s\n", e.kind().c_str(), e.problem().c_str(), e.path().c_str());

@@ -4,8 +4,8 @@
 #include "common/sjis.h"
 #include "sheetrun/messages.h"
 #include "sheetrun/process.h"
-#include "sheetrun/scan/image_folder_source.h"
-#include "sheetrun/scan/sane_source.h"
+#include "sheetrun/scan/scan_module.h"
+#include "common/text_file.h"
 #include "review_dialog.h"
 #include "varenta/desktop/qt_setup.h"
 #include "varenta/desktop/desktop.h"
@@ -99,10 +99,16 @@ void TfrmSheetrun::btnOKClick()
     btnImages->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     std::unique_ptr<CardSource> scans;
-    if (!paths_.imagesFolder.empty())
-        scans = std::make_unique<scan::ImageFolderSource>(paths_.imagesFolder, paths_.scanGeometry);
-    else if (!paths_.scanner.empty())
-        scans = std::make_unique<scan::SaneSource>(paths_.scanner, paths_.scanGeometry);
+    if (!paths_.imagesFolder.empty() || !paths_.scanner.empty()) {
+        // The scan sources and their libraries are loaded only now.
+        std::string problem, modulePath;
+        if (const scan::ScanModule* module =
+                scan::LoadScanModule(common::ExecutableDirectory(), problem, modulePath))
+            scans = !paths_.imagesFolder.empty() ? module->imageFolder(paths_.imagesFolder, paths_.scanGeometry)
+                                                 : module->scanner(paths_.scanner, paths_.scanGeometry);
+        else
+            scans = scan::UnavailableSource(messages::ScanModuleNotLoaded(problem, modulePath));
+    }
     ReadingUi& ui = *this;
     std::optional<ReadingRun> run;
     if (scans)

@@ -1,0 +1,68 @@
+#include "scan_module.h"
+
+#include "sheetrun/reading_run.h"
+
+#include <dlfcn.h>
+#include <mutex>
+
+namespace sheetrun::scan {
+
+namespace {
+
+class Unavailable : public CardSource {
+public:
+    explicit Unavailable(std::string message) : message_(std::move(message)) {}
+    bool Open(ReadingUi& ui) override
+    {
+        ui.ShowMessage(message_);
+        return false;
+    }
+    Feed Next(int, SourcedCard&, RunEnd& end, ReadingUi&) override
+    {
+        end = RunEnd::kReaderNotReady;
+        return Feed::kEnded;
+    }
+    void Stop(bool) override {}
+    bool PagesStandAlone() const override { return true; }
+
+private:
+    std::string message_;
+};
+
+}  // namespace
+
+const ScanModule* LoadScanModule(const std::string& directory, std::string& problem, std::string& modulePath)
+{
+    static std::mutex guard;
+    static const ScanModule* loaded = nullptr;
+    const std::lock_guard<std::mutex> lock(guard);
+    modulePath = (directory.empty() ? std::string(".") : directory) + "/" + kScanModuleFileName;
+    if (loaded)
+        return loaded;
+    // Its own symbols stay its own (RTLD_LOCAL); every reference is bound
+    // now, so a module that does not fit fails here and not mid-run.
+    void* handle = ::dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        problem = why ? why : "dlopen";
+        return nullptr;
+    }
+    using Entry = const ScanModule* (*)();
+    const auto entry = reinterpret_cast<Entry>(::dlsym(handle, kScanModuleEntry));
+    const ScanModule* module = entry ? entry() : nullptr;
+    if (!module || module->version != kScanModuleVersion || !module->imageFolder || !module->scanner ||
+        !module->loadGeometry) {
+        problem = "version";
+        ::dlclose(handle);
+        return nullptr;
+    }
+    loaded = module;
+    return loaded;
+}
+
+std::unique_ptr<CardSource> UnavailableSource(std::string sjisMessage)
+{
+    return std::make_unique<Unavailable>(std::move(sjisMessage));
+}
+
+}  // namespace sheetrun::scan
