@@ -159,6 +159,13 @@ bool ImageFolderSource::Open(ReadingUi& ui)
 void ImageFolderSource::ReadAhead()
 {
     for (;;) {
+        {
+            // A page is begun only when there is room for it.
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || ahead_.size() < kReadAhead; });
+            if (stopping_)
+                return;
+        }
         AheadPage page;
         try {
             page = ReadNext();
@@ -167,15 +174,22 @@ void ImageFolderSource::ReadAhead()
             page = AheadPage{AheadPage::Kind::kFailed, {}, {}, std::current_exception()};
         }
         const bool last = page.kind == AheadPage::Kind::kEnd || page.kind == AheadPage::Kind::kFailed;
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return stopping_ || ahead_.size() < kReadAhead; });
-        if (stopping_)
-            return;
-        ahead_.push_back(std::move(page));
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_)
+                return;
+            ahead_.push_back(std::move(page));
+        }
         changed_.notify_all();
         if (last)
             return;
     }
+}
+
+std::size_t ImageFolderSource::PagesReadAhead() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return ahead_.size();
 }
 
 void ImageFolderSource::StopWorker()

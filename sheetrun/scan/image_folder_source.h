@@ -55,6 +55,9 @@ public:
     void Stop(bool returnHopper) override;
 
     bool PagesStandAlone() const override { return true; }
+    // Pages read and waiting for Next, at most kReadAhead; the worker
+    // begins a page only when there is room for it.
+    std::size_t PagesReadAhead() const;
 
 private:
     // A page as the worker left it: a card, a page refused for its reason,
@@ -92,7 +95,7 @@ private:
     std::string scratch_;
     // From Open to Stop the members above are the worker's alone.
     std::thread worker_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<AheadPage> ahead_;  // guarded by mutex_
     bool stopping_ = false;       // guarded by mutex_
