@@ -7,6 +7,7 @@ set(COMMON_SOURCES
   errors.cpp
   ini_file.cpp
   out_of_memory.cpp
+  program_files.cpp
   sjis.cpp
   text_file.cpp
   write_all.cpp

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/ini_file.h"
+#include "common/program_files.h"
 #include "varenta/core/settings.h"
 
 namespace sheetrun {
@@ -14,6 +15,11 @@ std::string VarentaConfigPath(const std::string& executableDirectory)
 std::string OwnConfigPath(const std::string& executableDirectory)
 {
     return executableDirectory + "/sheetrun.ini";
+}
+
+std::string OwnConfigFileOfThisRun()
+{
+    return common::SettingsFilePath("sheetrun.ini", common::SettingsSeed::kNone);
 }
 
 bool ReadSheetrunSettings(varenta::RunState& state, ReaderSettings& reader,

@@ -1,7 +1,8 @@
 #pragma once
-// Sheetrun's settings: Varenta's configuration file beside the executable
-// ([Setup] directory, ai, graphic, connect; [Reader] delaytime,
-// readertype, port, baudrate) and Sheetrun's own file ([Form] geometry).
+// Sheetrun's settings: Varenta's configuration file, beside the executable
+// or in the user's configuration folder when installed ([Setup] directory,
+// ai, graphic, connect; [Reader] delaytime, readertype, port, baudrate),
+// and Sheetrun's own file ([Form] geometry).
 //
 // Decisions:
 // - [Setup] directory defaults to "" (the current directory) on Linux.
@@ -41,6 +42,10 @@ struct ReaderSettings {
 // "<dir>/varenta.ini" and "<dir>/sheetrun.ini".
 std::string VarentaConfigPath(const std::string& executableDirectory);
 std::string OwnConfigPath(const std::string& executableDirectory);
+// The files the running sheetrun uses: varenta's (the one varenta uses,
+// varenta::ConfigFileOfThisRun) and its own, by the same rule
+// (common/program_files.h).
+std::string OwnConfigFileOfThisRun();
 
 // Reads both files into state (settings, DataDirectory, form) and reader.
 // Returns false when Varenta's configuration file does not exist (the

@@ -20,9 +20,13 @@
 //                       writes the printable answer card (A4) and ends
 // The reader is the USB one (found through MARKLINK_USB_PATH as in every
 // Marklink program) or the serial port named in [Reader] port of
-// varenta.ini; varenta.ini and sheetrun.ini are read beside the executable.
+// varenta.ini. varenta.ini and sheetrun.ini are read beside the executable,
+// or, installed, in the user's configuration folder; the card geometry
+// lies in the data directory (common/program_files.h).
+//   sheetrun --version  prints the version and ends
 #include "common/core_dumps.h"
 #include "common/out_of_memory.h"
+#include "common/program_files.h"
 #include "common/text_file.h"
 #include "common/errors.h"
 #include "sheetrun/process.h"
@@ -32,6 +36,7 @@
 #include "sheetrun/scan/scan_module.h"
 #include "sheetrun/settings.h"
 #include "varenta/core/messages.h"
+#include "varenta/core/settings.h"
 #include "varenta/desktop/desktop.h"
 #include "sheetrun_form.h"
 #include "varenta/desktop/qt_setup.h"
@@ -45,19 +50,20 @@
 
 namespace {
 
-// The printable card from the geometry beside the executable (read by the
+// The printable card from the geometry in the data directory (read by the
 // scan module).
-int WriteBlankCard(const std::string& dir, const std::string& pdf)
+int WriteBlankCard(const std::string& executableDirectory, const std::string& dataDirectory, const std::string& pdf)
 {
     std::string problem, modulePath;
-    const sheetrun::scan::ScanModule* module = sheetrun::scan::LoadScanModule(dir, problem, modulePath);
+    const sheetrun::scan::ScanModule* module =
+        sheetrun::scan::LoadScanModule(executableDirectory, problem, modulePath);
     if (!module) {
         std::fprintf(stderr, "sheetrun: %s\n",
                      sjis::ToUtf8Lenient(sheetrun::messages::ScanModuleNotLoaded(problem, modulePath)).c_str());
         return 1;
     }
     try {
-        sheetrun::scan::WriteBlankCard(module->loadGeometry(sheetrun::scan::GeometryPath(dir)), pdf);
+        sheetrun::scan::WriteBlankCard(module->loadGeometry(sheetrun::scan::GeometryPath(dataDirectory)), pdf);
         return 0;
     } catch (const common::ContentError& e) {
         std::fprintf(stderr, "sheetrun: %s：%s\n%s\n", e.kind().c_str(), e.problem().c_str(), e.path().c_str());
@@ -87,8 +93,11 @@ int main(int argc, char** argv)
             scanner = argv[++i];
         } else if (std::strcmp(argv[i], "--blank-card") == 0 && i + 1 < argc) {
             blankCard = argv[++i];
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("sheetrun %s\n", common::VarentaVersion());
+            return 0;
         } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: sheetrun [--images DIR | --scanner DEVICE] [--start] | sheetrun --blank-card FILE.pdf\n");
+            std::printf("usage: sheetrun [--images DIR | --scanner DEVICE] [--start] | sheetrun --blank-card FILE.pdf | sheetrun --version\n");
             return 0;
         }
     }
@@ -103,13 +112,15 @@ int main(int argc, char** argv)
     varenta::forms::desktop::UseUiFont();
 
     const std::string dir = common::ExecutableDirectory();
+    const std::string data = common::ProgramDataDirectory(dir);
     if (!blankCard.empty())
-        return WriteBlankCard(dir, blankCard);
+        return WriteBlankCard(dir, data, blankCard);
     sheetrun::forms::ProgramPaths paths;
-    paths.varentaConfig = sheetrun::VarentaConfigPath(dir);
-    paths.ownConfig = sheetrun::OwnConfigPath(dir);
+    paths.varentaConfig = varenta::ConfigFileOfThisRun();
+    paths.ownConfig = sheetrun::OwnConfigFileOfThisRun();
     paths.varentaProgram = sheetrun::VarentaProgram(dir);
-    paths.scanGeometry = sheetrun::scan::GeometryPath(dir);
+    paths.helpFile = varenta::HelpFilePath(data);
+    paths.scanGeometry = sheetrun::scan::GeometryPath(data);
     paths.scanner = scanner;
 
     sheetrun::forms::TfrmSheetrun form(state, paths, start);

@@ -9,6 +9,7 @@
 #include "review_dialog.h"
 #include "varenta/desktop/qt_setup.h"
 #include "varenta/desktop/desktop.h"
+#include "varenta/desktop/help_window.h"
 #include "varenta/desktop/qt_text.h"
 #include "varenta/core/settings.h"
 
@@ -56,17 +57,21 @@ TfrmSheetrun::TfrmSheetrun(varenta::RunState& state, ProgramPaths paths, bool un
     btnOK->setObjectName("btnOK");
     btnImages = new QPushButton(QStringLiteral("画像フォルダー..."), this);
     btnImages->setObjectName("btnImages");
+    btnHelp = new QPushButton(desktop::HelpIcon(*style()), QStringLiteral("ヘルプ"), this);
+    btnHelp->setObjectName("btnHelp");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Label1, 1);
     buttons->addWidget(btnImages);
     buttons->addWidget(btnOK);
+    buttons->addWidget(btnHelp);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ListBox1, 1);
     layout->addLayout(buttons);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmSheetrun::btnOKClick);
     connect(btnImages, &QPushButton::clicked, this, &TfrmSheetrun::btnImagesClick);
+    connect(btnHelp, &QPushButton::clicked, this, &TfrmSheetrun::btnHelpClick);
     FormCreate();
 }
 
@@ -195,6 +200,14 @@ void TfrmSheetrun::FormClose()
     } catch (const std::exception&) {
         // The window's place is a convenience; losing it stops nothing.
     }
+}
+
+// The examiner's manual, varenta's, in the help window; without it,
+// varenta's message.
+void TfrmSheetrun::btnHelpClick()
+{
+    if (!desktop::ShowHelp(this, paths_.helpFile))
+        ShowMessage(varenta::messages::NoHelpFile());
 }
 
 void TfrmSheetrun::ShowMessage(const std::string& sjisText)

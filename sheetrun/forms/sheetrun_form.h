@@ -48,6 +48,8 @@ struct ProgramPaths {
     // A SANE scanner whose feeder gives the cards ("" none; a folder of
     // scans comes first).
     std::string scanner;
+    // The examiner's manual (varenta::HelpFilePath).
+    std::string helpFile;
 };
 
 class TfrmSheetrun : public QWidget, private ReadingUi {
@@ -62,6 +64,8 @@ public:
     QPushButton* btnOK = nullptr;
     // Chooses a folder of scanned cards; OK then reads its pages.
     QPushButton* btnImages = nullptr;
+    // The examiner's manual (ProgramPaths::helpFile) in the help window.
+    QPushButton* btnHelp = nullptr;
 
     bool Running() const { return running_; }
     // How the last reading run ended (meaningful once it has).
@@ -69,6 +73,7 @@ public:
 
     void btnOKClick();
     void btnImagesClick();
+    void btnHelpClick();
     const std::string& ImagesFolder() const { return paths_.imagesFolder; }
     void SetImagesFolder(const std::string& folder);
 

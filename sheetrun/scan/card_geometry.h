@@ -1,7 +1,8 @@
 #pragma once
-// The printable answer card's geometry, read from scan_card.json (installed
-// beside the executables): page size, the four corner marks and one box per
-// card cell, all in millimetres from the page's top left corner, y down.
+// The printable answer card's geometry, read from scan_card.json (in the
+// data directory: beside the executables, or share/varenta when installed):
+// page size, the four corner marks and one box per card cell, all in
+// millimetres from the page's top left corner, y down.
 // The PDF writer draws the card from it and the image reader measures the
 // boxes at the same places, so the two cannot drift apart.
 #include <array>
@@ -38,11 +39,12 @@ struct CardGeometry {
     }
 };
 
-// The file's name and where the programs look for it.
+// The file's name and where the programs look for it: the data directory
+// (common::ProgramDataDirectory).
 inline constexpr const char* kGeometryFileName = "scan_card.json";
-inline std::string GeometryPath(const std::string& executableDirectory)
+inline std::string GeometryPath(const std::string& dataDirectory)
 {
-    return executableDirectory.empty() ? kGeometryFileName : executableDirectory + "/" + kGeometryFileName;
+    return dataDirectory.empty() ? kGeometryFileName : dataDirectory + "/" + kGeometryFileName;
 }
 
 // Reads and checks the file: the page, four marks, and exactly the cells of

@@ -1,7 +1,7 @@
 #pragma once
 // The scan sources (a folder of scanned pages, a SANE scanner) and the card
 // geometry's reader live in a module of their own, libsheetrun-scan.so,
-// loaded beside the executable the first time a run reads scans or the
+// loaded (ScanModulePath) the first time a run reads scans or the
 // printable card is written. The libraries they need (OpenCV, libpng,
 // libjpeg, libtiff, SANE, and what OpenCV brings: GDAL, poppler, HDF5 ...)
 // come with it, so a run over the mark reader never maps them: sheetrun
@@ -32,6 +32,11 @@ struct ScanModule {
     // LoadGeometry of card_geometry.h (throws as it does).
     CardGeometry (*loadGeometry)(const std::string& path) = nullptr;
 };
+
+// Where the module of a program in executableDirectory lies: beside it (the
+// build tree, a portable installation), else in <libdir>/varenta of its
+// prefix (installed: the step from bin compiled in, so any prefix works).
+std::string ScanModulePath(const std::string& executableDirectory);
 
 // The module of `directory` (the executable's), loaded at the first call;
 // later calls give the same table. nullptr when it cannot be loaded or is

@@ -3,6 +3,7 @@
 #include "sheetrun/reading_run.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 #include <mutex>
 
 namespace sheetrun::scan {
@@ -31,12 +32,20 @@ private:
 
 }  // namespace
 
+std::string ScanModulePath(const std::string& executableDirectory)
+{
+    const std::string directory = executableDirectory.empty() ? std::string(".") : executableDirectory;
+    const std::string beside = directory + "/" + kScanModuleFileName;
+    const std::string installed = directory + "/" + SHEETRUN_SCAN_MODULE_FROM_BIN + "/" + kScanModuleFileName;
+    return ::access(beside.c_str(), F_OK) != 0 && ::access(installed.c_str(), F_OK) == 0 ? installed : beside;
+}
+
 const ScanModule* LoadScanModule(const std::string& directory, std::string& problem, std::string& modulePath)
 {
     static std::mutex guard;
     static const ScanModule* loaded = nullptr;
     const std::lock_guard<std::mutex> lock(guard);
-    modulePath = (directory.empty() ? std::string(".") : directory) + "/" + kScanModuleFileName;
+    modulePath = ScanModulePath(directory);
     if (loaded)
         return loaded;
     // Its own symbols stay its own (RTLD_LOCAL); every reference is bound

@@ -23,6 +23,9 @@
 #include "varenta/administration/forms/record_form.h"
 #include "varenta/administration/subject_record.h"
 #include "varenta/desktop/desktop.h"
+#include "varenta/desktop/help_window.h"
+#include "varenta/report/forms/print_image_form.h"
+#include "varenta/report/forms/report_page_view.h"
 #include "varenta/app/forms/main_form.h"
 #include "varenta/desktop/qt_text.h"
 #include "varenta/core/settings.h"
@@ -32,6 +35,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QApplication>
 #include <QDir>
@@ -191,7 +196,7 @@ void Questionnaire(ModalDriver& driver, const QString& dir, const ItemTexts& ite
     state.BasePath = (dir + "/hanako").toStdString();
     state.Sex = "FEMALE";
     const std::set<int> undecided{4, 9, 23, 41, 60};
-    bool shotFirst = false, shotBack = false, shotRepeat = false;
+    bool shotFirst = false, shotBack = false, shotRepeat = false, shotEarlier = false;
     driver.Handle([&](QWidget* modal, int) {
         if (auto* form = qobject_cast<TfrmInstruction*>(modal)) {
             Shoot(form, "instruction");
@@ -204,6 +209,11 @@ void Questionnaire(ModalDriver& driver, const QString& dir, const ItemTexts& ite
             } else if (!shotBack && form->btnBack->isEnabled() && state.CurrentItem == 12) {
                 shotBack = true;
                 Shoot(form, "item-12");
+                driver.Press(form->btnBack);  // item 11 comes back with its answer
+                return;
+            } else if (shotBack && !shotEarlier && state.CurrentItem == 11) {
+                shotEarlier = true;
+                Shoot(form, "item-back");
             } else if (repeat && !shotRepeat) {
                 shotRepeat = true;
                 Shoot(form, "item-repeat");
@@ -265,6 +275,22 @@ void MainAndReport(ModalDriver& driver, const QString& dir, const std::string& b
             }
         });
         form.btnHelpClick();
+        // With the manual the build made: the help window, then a word found.
+        setup.helpFile = HelpFilePath(binDir);
+        TfrmMain withHelp(state, setup);
+        withHelp.show();
+        withHelp.btnHelpClick();
+        if (auto* help = withHelp.findChild<desktop::HelpWindow*>()) {
+            Shoot(help, "help");
+            help->edtFind->setText(QStringLiteral("保留"));
+            help->Find(help->edtFind->text());
+            Shoot(help, "help-find");
+            help->close();
+        } else {
+            std::fprintf(stderr, "form-gallery: no help window\n");
+            ++g_failures;
+        }
+        withHelp.hide();
         form.hide();
     }
 
@@ -287,8 +313,13 @@ void MainAndReport(ModalDriver& driver, const QString& dir, const std::string& b
         driver.Handle([&](QWidget* modal, int) {
             if (modal->objectName() == QLatin1String("frmProfile")) {
                 Shoot(modal, "profile");  // closes itself
-            } else if (modal->objectName() == QLatin1String("frmPrintImage")) {
-                Shoot(modal, "preview");
+            } else if (auto* preview = qobject_cast<TfrmPrintImage*>(modal)) {
+                Shoot(preview, "preview");  // the page view, in front
+                preview->PageView->ShowPage(2);
+                preview->PageView->ZoomIn();
+                Shoot(preview, "preview-page2-zoomed");
+                preview->Views->setCurrentWidget(preview->RichEdit1);
+                Shoot(preview, "preview-text");
                 QTimer::singleShot(0, modal, &QWidget::close);
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 Shoot(box, "report-message");
@@ -310,6 +341,7 @@ void Sheetrun(ModalDriver& driver, const QString& dir)
     paths.ownConfig = sheetrun::OwnConfigPath(dir.toStdString());
     paths.handOffFile = dir.toStdString() + "/" + std::string(kHandOffFile);
     paths.varentaProgram = "/nonexistent/varenta";
+    paths.helpFile = HelpFilePath(common::ExecutableDirectory());
     driver.Handle([&](QWidget* modal, int) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             Shoot(box, "sheetrun-message");
@@ -341,6 +373,15 @@ void Sheetrun(ModalDriver& driver, const QString& dir)
         form.ListBox1->addItem(FromSjis(line));
     form.Label1->clear();
     Shoot(&form, "sheetrun-card");
+    form.btnHelp->click();
+    if (auto* help = form.findChild<desktop::HelpWindow*>()) {
+        Shoot(help, "sheetrun-help");
+        help->close();
+    } else {
+        std::fprintf(stderr, "form-gallery: no help window in sheetrun\n");
+        ++g_failures;
+    }
+
     form.hide();
 }
 

@@ -11,7 +11,9 @@
 namespace varenta::texts {
 
 // Instruction form, lines 1..7. Lines 1 to 5 are one running text broken
-// across the labels; line 6 tells how to stop; line 7 asks to begin.
+// across the labels and name both ways to answer: the mouse and the keys
+// Y, N and ? (half-width, as printed on the keys); line 6 tells how to
+// stop; line 7 asks to begin.
 // Sizes in bytes: 54, 54, 56, 56, 52, 50, 50.
 inline constexpr int kInstructionLines = 7;
 const std::string& InstructionLine(int line);

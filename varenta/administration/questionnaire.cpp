@@ -64,6 +64,13 @@ void Questionnaire::ShowItem()
     view.repeatPass = repeating_;
     if (repeating_)
         view.itemsLeft = UndecidedFrom(state_, state_.CurrentItem);
+    if (steppedBack_) {
+        const int earlier = state_.Answers[state_.CurrentItem];
+        view.earlier = earlier == 1    ? ItemChoice::Yes
+                       : earlier == -1 ? ItemChoice::No
+                                       : ItemChoice::Undecided;
+        steppedBack_ = false;
+    }
     for (;;) {
         int answer = 0;
         switch (ui_.ShowItem(view)) {
@@ -81,6 +88,7 @@ void Questionnaire::ShowItem()
                 continue;
             state_.CurrentItem -= state_.CurrentItem >= 2 ? 2 : 1;
             backEnabled_ = false;
+            steppedBack_ = true;
             return;
         case ItemChoice::Interrupt:
             if (!interruptEnabled_)

@@ -58,6 +58,7 @@ private:
     bool interruptEnabled_ = true;   // 中断: first pass only
     bool repeating_ = false;         // in the repeat pass of undecided items
     bool ended_ = false;
+    bool steppedBack_ = false;       // the next item shown is one 戻る brought back
 };
 
 // How many of the items first..kItemCount are answered "？" (or not at all).

@@ -4,6 +4,7 @@
 // with a scripted subject. All texts are Shift-JIS.
 #include "varenta/administration/item_rows.h"
 
+#include <optional>
 #include <string>
 
 namespace varenta {
@@ -28,6 +29,10 @@ struct ItemView {
     // screen included.
     bool repeatPass = false;
     int itemsLeft = 0;
+    // Shown again by 戻る: the answer the item has, shown selected (the
+    // subject keeps it with one key or changes it). Empty on every other
+    // showing.
+    std::optional<ItemChoice> earlier;
 };
 
 class QuestionnaireUi {

@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "common/program_files.h"
+
 #include <algorithm>
 
 namespace varenta {
@@ -25,14 +27,19 @@ std::string ConfigPath(const std::string& executableDirectory)
     return executableDirectory + "/varenta.ini";
 }
 
-std::string ItemFilePath(const std::string& executableDirectory)
+std::string ItemFilePath(const std::string& dataDirectory)
 {
-    return executableDirectory + "/varenta.TXT";
+    return dataDirectory + "/varenta.TXT";
 }
 
-std::string HelpFilePath(const std::string& executableDirectory)
+std::string HelpFilePath(const std::string& dataDirectory)
 {
-    return executableDirectory + "/MAIN.HLP";
+    return dataDirectory + "/help/varenta.html";
+}
+
+std::string ConfigFileOfThisRun()
+{
+    return common::SettingsFilePath("varenta.ini", common::SettingsSeed::kFromDefault);
 }
 
 FormGeometry ReadFormGeometry(const common::IniFile& ini)

@@ -1,5 +1,7 @@
 #pragma once
-// Varenta's configuration file (varenta.ini beside the executable).
+// Varenta's configuration file: varenta.ini beside the executable (build
+// tree, portable folder) or in the user's configuration folder (installed;
+// common/program_files.h). Sheetrun reads the same file.
 #include "common/ini_file.h"
 #include "varenta/core/run_state.h"
 
@@ -15,12 +17,20 @@ namespace varenta {
 inline constexpr int kDefaultLineWidth = 80;
 inline constexpr int kMaxLineWidth = 1000;
 
-// The configuration file and the item file, named after the executable.
+// The configuration file beside the executable, and the item file in the
+// data directory (common::ProgramDataDirectory: the executable's own
+// directory, or share/varenta of an installed program).
 std::string ConfigPath(const std::string& executableDirectory);
-std::string ItemFilePath(const std::string& executableDirectory);
-// The help file beside the executable (not part of the system; the help
-// button says so when it is missing).
-std::string HelpFilePath(const std::string& executableDirectory);
+std::string ItemFilePath(const std::string& dataDirectory);
+// The examiner's manual, help/varenta.html in the data directory, for both
+// programs' help button (which says so when it is missing).
+std::string HelpFilePath(const std::string& dataDirectory);
+
+// The configuration file that the running program (varenta or sheetrun)
+// uses: beside the executable when it runs portable or a writable one
+// stands there, otherwise "$XDG_CONFIG_HOME/varenta/varenta.ini", made at
+// the first start from the administrator's or the shipped default.
+std::string ConfigFileOfThisRun();
 
 // Reads [Setup], [Page Design] and [Print] into state.settings and [Form] into
 // state.form, with the defaults for everything missing. DataDirectory starts

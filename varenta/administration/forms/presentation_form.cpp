@@ -56,8 +56,11 @@ TfrmPresentation::TfrmPresentation(const FormGeometry& geometry, QWidget* parent
     btnQuestion = makeButton(QStyle::SP_MessageBoxQuestion, QStringLiteral("？"), "btnQuestion",
                              ItemChoice::Undecided);
     btnQuestion->setToolTip(QStringLiteral("？キーでも選べます"));
-    btnBack = makeButton(QStyle::SP_BrowserReload, QStringLiteral("戻る"), "btnBack",
+    // A step back: the theme's back arrow, or the style's own.
+    btnBack = makeButton(QStyle::SP_ArrowBack, QStringLiteral("戻る"), "btnBack",
                          ItemChoice::Back);
+    btnBack->setIcon(QIcon::fromTheme(QStringLiteral("go-previous"),
+                                      style()->standardIcon(QStyle::SP_ArrowBack)));
     btnCancel = makeButton(QStyle::SP_DialogCancelButton, QStringLiteral("中断"), "btnCancel",
                            ItemChoice::Interrupt);
     btnBack->setEnabled(false);
@@ -104,9 +107,21 @@ ItemChoice TfrmPresentation::Present(const ItemView& view)
     btnBack->setEnabled(view.backEnabled);
     btnCancel->setEnabled(view.interruptEnabled);
     choice_ = ItemChoice::Undecided;
-    // Every item starts with the focus on はい, whichever button answered
-    // the item before (Space presses the focused button).
-    btnYes->setFocus();
+    // An item brought back by 戻る shows its answer selected: that button is
+    // pressed in and has the focus (Space keeps the answer). Every other
+    // item starts with the focus on はい, whichever button answered the
+    // item before.
+    QPushButton* const answers[] = {btnYes, btnNo, btnQuestion};
+    QPushButton* selected = nullptr;
+    if (view.earlier)
+        selected = *view.earlier == ItemChoice::Yes  ? btnYes
+                   : *view.earlier == ItemChoice::No ? btnNo
+                                                     : btnQuestion;
+    for (QPushButton* button : answers) {
+        button->setCheckable(button == selected);
+        button->setChecked(button == selected);
+    }
+    (selected ? selected : btnYes)->setFocus();
     keyGate_->NewScreen();
     exec();
     return choice_;

@@ -10,7 +10,8 @@
 // pressed while the item is on screen acts on it: a key still held down
 // from the item before (its auto-repeats, its release) does nothing until
 // it has been let go (FreshKeyGate). lblProgress tells the subject how far
-// along they are.
+// along they are. An item brought back by 戻る shows the answer it has as
+// the pressed-in, focused button.
 #include "varenta/administration/questionnaire_ui.h"
 #include "varenta/core/run_state.h"
 

@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace varenta::forms {
@@ -310,6 +311,38 @@ TEST_F(QuestionnaireFormsTest, KeysOnTheItemForm)
             CloseWithBackWhenOpen(f);
         });
         EXPECT_EQ(int(choice), c.answer);
+    }
+}
+
+// 戻る brings an item back with its answer pressed in and focused (Space
+// keeps it); a first showing has no button pressed in and the focus on はい.
+TEST_F(QuestionnaireFormsTest, ItemBroughtBackShowsItsAnswer)
+{
+    TfrmPresentation form(FormGeometry{});
+    const struct {
+        const char* name;
+        std::optional<ItemChoice> earlier;
+        QPushButton* TfrmPresentation::*selected;
+    } cases[] = {
+        {"はい before", ItemChoice::Yes, &TfrmPresentation::btnYes},
+        {"いいえ before", ItemChoice::No, &TfrmPresentation::btnNo},
+        {"？ before", ItemChoice::Undecided, &TfrmPresentation::btnQuestion},
+        {"first showing", std::nullopt, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemView view = ItemWithBack(12);
+        view.earlier = c.earlier;
+        const ItemChoice choice = PresentOnce(form, view, [&](TfrmPresentation& f) {
+            for (QPushButton* b : {f.btnYes, f.btnNo, f.btnQuestion})
+                EXPECT_EQ(b->isChecked(), c.selected && b == f.*c.selected) << b->objectName().toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), c.selected ? f.*c.selected : f.btnYes);
+            Deliver(f.windowHandle(), {Qt::Key_Space, Qt::NoModifier, " "}, true, false, 1000);
+            if (f.isVisible())
+                Deliver(f.windowHandle(), {Qt::Key_Space, Qt::NoModifier, " "}, false, false, 1100);
+            CloseWithBackWhenOpen(f);
+        });
+        EXPECT_EQ(choice, c.earlier.value_or(ItemChoice::Yes));
     }
 }
 

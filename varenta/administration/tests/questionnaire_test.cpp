@@ -191,6 +191,11 @@ TEST_F(QuestionnaireTest, BackShowsThePreviousItemOnceBetweenAnswers)
     const ItemView& nineAgain = subject.shown[10];
     EXPECT_FALSE(nineAgain.backEnabled);
     EXPECT_TRUE(subject.shown[11].backEnabled);
+    // Only the item brought back shows its earlier answer.
+    EXPECT_EQ(nineAgain.earlier, ItemChoice::Yes);
+    for (std::size_t i = 0; i < subject.shown.size(); ++i)
+        if (i != 10)
+            EXPECT_FALSE(subject.shown[i].earlier.has_value()) << "showing " << i;
 
     std::vector<int> expected(70, 1);
     expected[8] = -1;
@@ -233,7 +238,10 @@ TEST_P(RepeatPassBackTest, BackReturnsOnlyToAnUndecidedItem)
     ASSERT_NE(at, repeat.end());
     ASSERT_NE(at + 1, repeat.end());
     EXPECT_EQ(*(at + 1), c.shownNext);
-    EXPECT_FALSE(subject.shown[static_cast<std::size_t>(70 + (at + 1 - repeat.begin()))].backEnabled);
+    const ItemView& next = subject.shown[static_cast<std::size_t>(70 + (at + 1 - repeat.begin()))];
+    EXPECT_FALSE(next.backEnabled);
+    // Whether the item before or the same one: it still stands at "？".
+    EXPECT_EQ(next.earlier, ItemChoice::Undecided);
     for (int item : c.undecided)  // every undecided item was answered in the end
         EXPECT_EQ(state.Answers[item], -1) << "item " << item;
 }
@@ -367,6 +375,12 @@ TEST(AdministrationTexts, HaveTheirSizesAndSeparators)
     for (int line = 1; line <= texts::kInstructionLines; ++line)
         EXPECT_EQ(texts::InstructionLine(line).size(), sizes[line - 1]) << "line " << line;
     EXPECT_EQ(texts::InstructionLine(7), sjis::FromUtf8("  質問を始めたいと思いますが、よろしいでしょうか？"));
+    // The running text names the answer keys as well as the mouse.
+    std::string running;
+    for (int line = 1; line <= 5; ++line)
+        running += sjis::ToUtf8(texts::InstructionLine(line));
+    for (const char* named : {"マウス", "Y", "N", "?"})
+        EXPECT_NE(running.find(named), std::string::npos) << named;
 
     const std::string& message = texts::UndecidedMessage();
     EXPECT_EQ(message.size(), 182u);

@@ -1,7 +1,9 @@
 // varenta: the questionnaire program. No command-line arguments are used;
 // a hand-off file "CARD.$$$" in the current directory starts a run by itself.
+// "varenta --version" prints the version and ends.
 #include "common/core_dumps.h"
 #include "common/out_of_memory.h"
+#include "common/program_files.h"
 #include "common/text_file.h"
 #include "varenta/desktop/desktop.h"
 #include "main_form.h"
@@ -13,24 +15,30 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 int main(int argc, char** argv)
 {
     common::KeepCoreDumpsOff();
     common::EndOnOutOfMemory("varenta");
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("varenta %s\n", common::VarentaVersion());
+        return 0;
+    }
     varenta::RunState state;  // start values; StartDate and StartTime now
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varenta"));
     varenta::forms::InstallQtJapanese(app);
     varenta::forms::desktop::UseUiFont();
 
-    const std::string dir = common::ExecutableDirectory();
+    const std::string data = common::ProgramDataDirectory();
     varenta::forms::ProgramSetup setup;
-    setup.configFile = varenta::ConfigPath(dir);
-    setup.itemFile = varenta::ItemFilePath(dir);
-    setup.helpFile = varenta::HelpFilePath(dir);
+    setup.configFile = varenta::ConfigFileOfThisRun();
+    setup.itemFile = varenta::ItemFilePath(data);
+    setup.helpFile = varenta::HelpFilePath(data);
     // Set to "1" by sheetrun when it reads cards with nobody at the screen;
     // any other value (empty, "0") is an attended run.
     const char* unattended = std::getenv("VARENTA_UNATTENDED");

@@ -6,6 +6,7 @@
 #include "common/text_file.h"
 #include "varenta/desktop/qt_setup.h"
 #include "varenta/desktop/desktop.h"
+#include "varenta/desktop/help_window.h"
 #include "varenta/desktop/qt_text.h"
 #include "varenta/administration/forms/administration_forms.h"
 #include "varenta/report/forms/report_forms.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,7 +28,6 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace varenta::forms {
@@ -251,11 +250,9 @@ void TfrmMain::btnPrinterSetupClick()
 
 void TfrmMain::btnHelpClick()
 {
-    if (!common::FileExists(setup_.helpFile)) {
+    // The examiner's manual in the help window; without it, the message.
+    if (!desktop::ShowHelp(this, setup_.helpFile))
         ShowMessage(messages::NoHelpFile());
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(setup_.helpFile)));
 }
 
 void TfrmMain::Notify(const std::string& text)

@@ -20,7 +20,7 @@ namespace varenta::forms {
 struct ProgramSetup {
     std::string configFile;  // varenta.ini
     std::string itemFile;    // varenta.TXT
-    std::string helpFile;    // MAIN.HLP
+    std::string helpFile;    // the examiner's manual (HelpFilePath)
     std::string handOffFile{kHandOffFile};
     // Unattended (a hand-off run started by the card reader front-end with
     // nobody at the screen): messages go to standard error instead of a

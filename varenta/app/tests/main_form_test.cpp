@@ -4,6 +4,7 @@
 #include "common/text_file.h"
 #include "varenta/app/forms/main_form.h"
 #include "varenta/app/forms/printer_dialog.h"
+#include "varenta/desktop/help_window.h"
 #include "varenta/desktop/qt_setup.h"
 #include "varenta/desktop/testing/modal_driver.h"
 #include "varenta/desktop/testing/qt_printers.h"
@@ -19,6 +20,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -233,6 +236,70 @@ TEST(MainForm, ConnectSettingPreselectsThePrinterItem)
         EXPECT_EQ(form.size(), QSize(540, 420));
         form.edtFileName->setText(QStringLiteral("abc"));
         EXPECT_EQ(state.TypedName, std::string("abc"));
+    }
+}
+
+// ヘルプ opens the examiner's manual as the build made it, in a window whose
+// find field finds a word and says when there is none, one window however
+// often it is pressed; without the manual, the message.
+TEST(MainForm, HelpShowsTheManualOrSaysItIsMissing)
+{
+    WorkDir dir;
+    auto paths = PreparePaths(dir, "graphic=OFF\r\n");
+    const struct {
+        const char* name;
+        std::string helpFile;
+        bool shown;
+    } cases[] = {
+        {"the built manual", VARENTA_HELP_FILE, true},
+        {"no manual", dir / "help/varenta.html", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        paths.helpFile = c.helpFile;
+        QStringList boxes;
+        varenta::testing::ModalDriver driver;
+        driver.Handle([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes << box->text();
+                box->accept();
+            }
+        });
+        varenta::RunState state;
+        varenta::forms::TfrmMain form(state, paths);
+        form.show();
+        form.btnHelp->click();
+        form.btnHelp->click();
+        const auto windows = form.findChildren<varenta::forms::desktop::HelpWindow*>();
+        if (!c.shown) {
+            EXPECT_TRUE(windows.isEmpty());
+            EXPECT_EQ(boxes, QStringList(QStringList() << QStringLiteral("ヘルプファイル MAIN.HLP はインストールされていません。")
+                                                      << QStringLiteral("ヘルプファイル MAIN.HLP はインストールされていません。")));
+            continue;
+        }
+        EXPECT_TRUE(boxes.isEmpty());
+        ASSERT_EQ(windows.size(), 1);
+        varenta::forms::desktop::HelpWindow& help = *windows.first();
+        EXPECT_TRUE(help.isVisible());
+        EXPECT_EQ(help.Browser->documentTitle(), QStringLiteral("ヴァレンタシステム　検査者用マニュアル"));
+        // The screen's size bounds the window.
+        EXPECT_TRUE(help.screen()->availableGeometry().size().expandedTo(help.size()) ==
+                    help.screen()->availableGeometry().size());
+
+        help.edtFind->insert(QStringLiteral("中断と再開"));
+        QTest::keyClick(help.edtFind, Qt::Key_Return);
+        EXPECT_EQ(help.Browser->textCursor().selectedText(), QStringLiteral("中断と再開"));
+        EXPECT_TRUE(help.lblFound->text().isEmpty());
+        // First the table of contents' line, then the heading, then round the
+        // end of the page back to the first.
+        const int first = help.Browser->textCursor().position();
+        EXPECT_TRUE(help.Find(QStringLiteral("中断と再開")));
+        EXPECT_TRUE(help.Find(QStringLiteral("中断と再開")));
+        EXPECT_EQ(help.Browser->textCursor().position(), first);
+
+        EXPECT_FALSE(help.Find(QStringLiteral("存在しない言葉")));
+        EXPECT_EQ(help.lblFound->text(), QStringLiteral("見つかりません"));
+        help.close();
     }
 }
 

@@ -1,4 +1,6 @@
+#include "common/atomic_file.h"
 #include "common/ini_file.h"
+#include "common/program_files.h"
 #include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "varenta/core/run_state.h"
@@ -6,8 +8,41 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace varenta {
 namespace {
+
+// Both programs find the manual in their data directory: beside the
+// executable in the build tree or a portable copy, share/varenta of an
+// installed system (a help folder beside an installed program is not read).
+TEST(Settings, HelpFileInTheProgramsDataDirectory)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> present;  // below the temporary root
+        std::string found;                 // below the temporary root
+    } cases[] = {
+        {"portable", {"bin/help/varenta.html"}, "bin/help/varenta.html"},
+        {"installed", {"bin/help/varenta.html", "share/varenta/help/varenta.html"},
+         "bin/../share/varenta/help/varenta.html"},
+        {"neither", {}, "bin/help/varenta.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir root;
+        std::filesystem::create_directories(root / "bin");
+        for (const std::string& file : c.present) {
+            std::filesystem::create_directories(std::filesystem::path(root / file).parent_path());
+            common::WriteFileAtomically(root / file, "<html></html>");
+        }
+        const std::string data = common::ProgramDataDirectory(root / "bin");
+        EXPECT_EQ(std::filesystem::path(varenta::HelpFilePath(data)).lexically_normal(),
+                  std::filesystem::path(root / c.found).lexically_normal());
+    }
+}
 
 TEST(Settings, StartValues)
 {

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/ini_file.h"
+#include "common/program_files.h"
 #include "common/text_file.h"
 
 namespace varenta {
@@ -30,7 +31,7 @@ bool ParseStored(const common::IniFile& ini, const char* key)
 
 std::string PlacementFilePath()
 {
-    return PlacementFilePath(common::ExecutableDirectory());
+    return common::SettingsFilePath(kFileName, common::SettingsSeed::kNone);
 }
 
 std::string PlacementFilePath(const std::string& directory)

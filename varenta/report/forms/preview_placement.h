@@ -1,6 +1,7 @@
 #pragma once
 // Where the report preview window sits: "PrintImage.ini" beside the
-// executable, section [Form], keys Left, Top, Width, Height.
+// executable (or, installed, in the user's configuration folder; see
+// common/program_files.h), section [Form], keys Left, Top, Width, Height.
 #include <string>
 
 namespace varenta {
@@ -16,7 +17,7 @@ struct WindowPlacement {
     bool operator==(const WindowPlacement&) const = default;
 };
 
-// The placement file in the executable's directory.
+// The placement file of the running program.
 std::string PlacementFilePath();
 // The placement file in a given directory (one trailing "/" is dropped).
 std::string PlacementFilePath(const std::string& directory);

@@ -4,6 +4,7 @@
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "preview_placement.h"
+#include "report_page_view.h"
 #include "varenta/printing/page_renderer.h"
 #include "varenta/printing/report_printing.h"
 #include "varenta/report/report_channel.h"
@@ -24,6 +25,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -66,14 +68,25 @@ TfrmPrintImage::TfrmPrintImage(RunState& state, PreviewOptions options, QWidget*
     connect(Print1, &QAction::triggered, this, &TfrmPrintImage::Print1Click);
     connect(Exit1, &QAction::triggered, this, &TfrmPrintImage::Exit1Click);
 
-    RichEdit1 = new QPlainTextEdit(this);
+    Views = new QTabWidget(this);
+    Views->setObjectName("Views");
+    Views->setDocumentMode(true);
+    PageView = new ReportPageView(
+        [this](const MessageSink& sink) { return preparePrintJob(sink); }, Views);
+    RichEdit1 = new QPlainTextEdit(Views);
     RichEdit1->setObjectName("RichEdit1");
+    Views->addTab(PageView, QStringLiteral("ページ表示(&P)"));
+    Views->addTab(RichEdit1, QStringLiteral("テキスト表示(&T)"));
+    Views->setCurrentWidget(PageView);
+    // A change of the text draws the pages again (when they are next in sight).
+    connect(RichEdit1->document(), &QTextDocument::contentsChanged, PageView,
+            &ReportPageView::Invalidate);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(MainMenu1);
-    layout->addWidget(RichEdit1);
+    layout->addWidget(Views);
 
     FormCreate();
 }
@@ -193,7 +206,7 @@ bool TfrmPrintImage::SaveReportAs(const QString& path)
 {
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         return saveText(path);
-    const std::optional<printing::PrintJob> job = preparePrintJob();
+    const std::optional<printing::PrintJob> job = preparePrintJob(messageSink());
     return job && savePdf(*job, path, 1, 0);
 }
 
@@ -216,13 +229,17 @@ bool TfrmPrintImage::savePdf(const printing::PrintJob& job, const QString& path,
     return true;
 }
 
-std::optional<printing::PrintJob> TfrmPrintImage::preparePrintJob()
+MessageSink TfrmPrintImage::messageSink()
+{
+    return [this](const std::string& text) { showMessage(text); };
+}
+
+std::optional<printing::PrintJob> TfrmPrintImage::preparePrintJob(const MessageSink& sink)
 {
     std::vector<std::u32string> lines;
     for (const QString& line : ShownLines())
         lines.push_back(line.toStdU32String());
-    std::optional<printing::PrintJob> job = printing::PrepareJob(
-        state_, std::move(lines), [this](const std::string& text) { showMessage(text); });
+    std::optional<printing::PrintJob> job = printing::PrepareJob(state_, std::move(lines), sink);
     if (!job)
         return std::nullopt;
     const auto pages = printing::LayOutPages(
@@ -231,7 +248,7 @@ std::optional<printing::PrintJob> TfrmPrintImage::preparePrintJob()
     const bool anyText = std::any_of(pages.begin(), pages.end(),
                                      [](const printing::PrintedPage& p) { return !p.profile; });
     if (!anyText) {
-        showMessage(MessageText(QStringLiteral("印刷する内容がありません。")));
+        sink(MessageText(QStringLiteral("印刷する内容がありません。")));
         return std::nullopt;
     }
     return job;
@@ -271,7 +288,7 @@ void TfrmPrintImage::Print1Click()
 
 bool TfrmPrintImage::PrintReport(QPrinter& printer)
 {
-    const std::optional<printing::PrintJob> job = preparePrintJob();
+    const std::optional<printing::PrintJob> job = preparePrintJob(messageSink());
     if (!job)
         return false;
     int from = 1;

@@ -3,8 +3,12 @@
 //
 // On creation it takes the report from "VR.$$$" (current directory) and
 // then clears away the run's work and score files (DeleteAllFiles), so the
-// report lives on only in this window. The text can be changed on screen;
-// "名前をつけて保存(&A)" saves it as shown, "印刷(&P)" prints it.
+// report lives on only in this window. Two tabs show it: 「ページ表示」 (in
+// front) the sheets as they print, by the printed copy's own renderer
+// (report_page_view.h: no directive line, the profile page, zoom and page
+// keys), and 「テキスト表示」 the report's lines, directives included. The
+// text can be changed on screen, and the pages follow it;
+// "名前をつけて保存(&A)" saves it as shown, "印刷(&P)" prints the pages shown.
 //
 // Decisions:
 // - The text edit uses IPAGothic (fixed pitch, Japanese glyphs) 19 pixels
@@ -48,8 +52,11 @@ class QFileDialog;
 class QMenuBar;
 class QPlainTextEdit;
 class QPrinter;
+class QTabWidget;
 
 namespace varenta::forms {
+
+class ReportPageView;
 
 struct PreviewOptions {
     std::string placementFile;  // "PrintImage.ini"
@@ -62,6 +69,10 @@ public:
     TfrmPrintImage(RunState& state, PreviewOptions options, QWidget* parent = nullptr);
     ~TfrmPrintImage() override;
 
+    // Two views of the one report: the sheets as they print (PageView, in
+    // front when the window opens) and the report's lines (RichEdit1).
+    QTabWidget* Views = nullptr;
+    ReportPageView* PageView = nullptr;
     QPlainTextEdit* RichEdit1 = nullptr;
     QMenuBar* MainMenu1 = nullptr;
     QAction* SaveAs1 = nullptr;
@@ -91,7 +102,8 @@ private:
     bool loadPreviewFile();
     void applyPlacement();
     bool saveText(const QString& path);
-    std::optional<printing::PrintJob> preparePrintJob();
+    std::optional<printing::PrintJob> preparePrintJob(const MessageSink& sink);
+    MessageSink messageSink();
     // The job's pages fromPage..toPage (0: to the end) as a PDF at path.
     bool savePdf(const printing::PrintJob& job, const QString& path, int fromPage, int toPage);
     void showMessage(const std::string& sjisText);

@@ -6,10 +6,19 @@
 #include "common/testing/temp_dir.h"
 #include "common/text_file.h"
 #include "varenta/report/forms/report_forms.h"
+#include "varenta/report/forms/report_page_view.h"
 #include "varenta/desktop/qt_text.h"
 #include "varenta/desktop/testing/modal_driver.h"
 
 #include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QStyleOptionGraphicsItem>
+#include <QLabel>
+#include <QPrintPreviewWidget>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -17,9 +26,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -326,6 +337,7 @@ TEST_F(PreviewWindowTest, LongLinesWrapAtTheWindowWidth)
     common::WriteFileAtomically(
         work / "VR.$$$", sjis::FromUtf8((paragraph + "\r\n" + separator + "\r\n").toStdString()));
     TfrmPrintImage form(state, options());
+    form.Views->setCurrentWidget(form.RichEdit1);
     auto visualLines = [&](int block) {
         QTextBlock b = form.RichEdit1->document()->findBlockByNumber(block);
         return b.layout() ? b.layout()->lineCount() : 0;
@@ -377,6 +389,170 @@ TEST_F(PreviewWindowTest, ShowPreviewRunsUntilClosed)
     QApplication::restoreOverrideCursor();
     EXPECT_TRUE(common::FileExists(ini));
     EXPECT_FALSE(common::FileExists(work / "VR.$$$"));
+}
+
+// The text a widget's scene draws, caught at the paint engine: every string
+// drawn, in order. Used to read the page view's sheets as they are shown.
+class TextCatcher : public QPaintDevice {
+public:
+    explicit TextCatcher(QSize size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const QStringList& texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return 1000;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        Type type() const override { return QPaintEngine::User; }
+        QStringList texts;
+    };
+    QSize size_;
+    mutable Engine engine_;
+};
+
+// The strings the page view's sheets draw, sheet by sheet. Each sheet is
+// painted straight onto the catcher (the view's own pixmap cache left out).
+QStringList PageViewTexts(TfrmPrintImage& form)
+{
+    auto* view = form.PageView->Preview->findChild<QGraphicsView*>();
+    if (!view || !view->scene())
+        return {};
+    QStringList texts;
+    for (QGraphicsItem* sheet : view->scene()->items(Qt::AscendingOrder)) {
+        TextCatcher catcher(sheet->boundingRect().size().toSize());
+        QPainter painter(&catcher);
+        QStyleOptionGraphicsItem option;
+        option.exposedRect = sheet->boundingRect();
+        sheet->paint(&painter, &option, nullptr);
+        painter.end();
+        texts << catcher.texts();
+    }
+    return texts;
+}
+
+// The page view opens in front and shows the sheets the printer gets: as
+// many as the PDF has, never a directive line, the profile's page with the
+// graphic profile on.
+TEST_F(PreviewWindowTest, PageViewShowsThePrintedSheets)
+{
+    const struct {
+        const char* name;
+        QString text;
+        Switch graphic;
+        int pages;
+    } cases[] = {
+        {"report with the chart left out", FromSjis(kReport), Switch::Off, 3},
+        {"the profile drawn in its place", FromSjis(kReport), Switch::On, 4},
+        {"newpage at the top and twice in a row",
+         QStringLiteral("\\newpage\n一\n\\newpage\n\\newpage\n二"), Switch::Off, 2},
+        {"everything skipped", QStringLiteral("\\skipprint\n一\n\\newpage\n二"), Switch::Off, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.settings.graphic = c.graphic;
+        TfrmPrintImage form(state, options());
+        form.RichEdit1->setPlainText(c.text);
+        // Nothing is drawn, and no print system asked, before the pages are in sight.
+        EXPECT_EQ(form.PageView->Preview, nullptr);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(form.Views->currentWidget(), form.PageView);
+        QApplication::processEvents();
+
+        const std::string pdf = work / "shown.pdf";
+        std::filesystem::remove(pdf);
+        EXPECT_EQ(form.SaveReportAs(QString::fromStdString(pdf)), c.pages > 0);
+        EXPECT_EQ(form.PageView->PageCount(), c.pages > 0 ? PdfPageCount(pdf) : 0);
+        EXPECT_EQ(form.PageView->PageCount(), c.pages);
+
+        const QString shown = PageViewTexts(form).join(QLatin1Char('\n'));
+        EXPECT_FALSE(shown.contains(QLatin1Char('\\'))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("newpage")));
+        EXPECT_FALSE(shown.contains(QStringLiteral("skipprint")));
+        EXPECT_FALSE(shown.contains(QStringLiteral("startprint")));
+        EXPECT_FALSE(shown.contains(QStringLiteral("プロフィール")));  // the skipped chart
+        if (c.pages > 0) {
+            EXPECT_TRUE(shown.contains(QStringLiteral("%1 ページ").arg(c.pages)));
+        } else {
+            EXPECT_FALSE(form.PageView->Notice().isEmpty());
+        }
+        if (c.graphic == Switch::On) {
+            EXPECT_TRUE(shown.contains(QStringLiteral("[ Varenta Profile ]")));
+        }
+        form.close();
+    }
+}
+
+// Edited text is shown as it will print; page and zoom keys act wherever
+// the focus is in the page view.
+TEST_F(PreviewWindowTest, PageViewFollowsTheTextAndTheKeys)
+{
+    state.settings.graphic = Switch::Off;
+    common::WriteFileAtomically(work / "VR.$$$", kReport);
+    TfrmPrintImage form(state, options());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    ASSERT_EQ(form.PageView->PageCount(), 3);
+    EXPECT_EQ(form.PageView->CurrentPage(), 1);  // the report opens at its first page
+
+    form.Views->setCurrentWidget(form.RichEdit1);
+    form.RichEdit1->appendPlainText(QStringLiteral("\\newpage\n追記した所見"));
+    form.Views->setCurrentWidget(form.PageView);
+    QApplication::processEvents();
+    EXPECT_EQ(form.PageView->PageCount(), 4);
+    // (A font whose widths are not the columns' is drawn a character at a time.)
+    EXPECT_TRUE(PageViewTexts(form).join(QString()).contains(QStringLiteral("追記した所見")));
+
+    QWidget* focus = form.PageView->Preview->findChild<QGraphicsView*>();
+    ASSERT_NE(focus, nullptr);
+    focus->setFocus();
+    const struct {
+        const char* name;
+        QKeyCombination key;
+        int page;
+    } pageKeys[] = {
+        {"PgDn", Qt::Key_PageDown, 2}, {"PgDn again", Qt::Key_PageDown, 3},
+        {"End", Qt::Key_End, 4},       {"PgDn at the end", Qt::Key_PageDown, 4},
+        {"PgUp", Qt::Key_PageUp, 3},   {"Home", Qt::Key_Home, 1},
+        {"PgUp at the start", Qt::Key_PageUp, 1},
+    };
+    for (const auto& k : pageKeys) {
+        SCOPED_TRACE(k.name);
+        QTest::keyClick(focus, k.key.key(), k.key.keyboardModifiers());
+        EXPECT_EQ(form.PageView->CurrentPage(), k.page);
+        EXPECT_EQ(form.PageView->lblPage->text(), QStringLiteral("%1 / 4 ページ").arg(k.page));
+    }
+    const qreal fitted = form.PageView->ZoomFactor();
+    QTest::keyClick(focus, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_GT(form.PageView->ZoomFactor(), fitted);
+    QTest::keyClick(focus, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(focus, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(form.PageView->ZoomFactor(), fitted);
+    QTest::keyClick(focus, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(form.PageView->ZoomFactor(), fitted);
+    form.close();
 }
 
 }  // namespace
