@@ -105,7 +105,7 @@ std::string ImageFolderNotOpened(const std::string& reason, const std::string& f
 std::string ScanModuleNotLoaded(const std::string& reason, const std::string& module)
 {
     return sjis::FromUtf8Lenient("画像を読み取るモジュールを読み込めませんでした：" + reason + "\r\n" + module +
-                                 "\r\nsheetrun と同じフォルダーにインストールしてください。");
+                                 "\r\nsheetrun と一緒にインストールし直してください。");
 }
 
 std::string NoImagesInFolder(const std::string& folder)
