@@ -1,6 +1,7 @@
 #include "bounded_read.h"
 
 #include "errors.h"
+#include "messages.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -30,11 +31,6 @@ int OpenRegularFile(const std::string& path, LinkRule links)
         throw IoError(IoOperation::kOpen, path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
     return fd;
-}
-
-std::string TooLargeProblem(std::size_t maxBytes)
-{
-    return "ファイルが大きすぎます（" + std::to_string(maxBytes) + "バイトまで）";
 }
 
 BoundedReader::BoundedReader(std::string path, LinkRule links)
@@ -110,7 +106,7 @@ std::string BoundedReader::Rest(std::size_t maxBytes, const std::string& kind)
     while (fill()) {
         const std::size_t available = len_ - pos_;
         if (content.size() + available > maxBytes)
-            throw ContentError(kind, path_, 0, TooLargeProblem(maxBytes));
+            throw ContentError(kind, path_, 0, messages::FileTooLarge(maxBytes));
         content.append(buffer_ + pos_, available);
         pos_ = len_;
     }
@@ -124,7 +120,7 @@ std::string ReadFileUpTo(const std::string& path, std::size_t maxBytes, const st
     BoundedReader reader(fd, path);
     struct stat st {};
     if (::fstat(fd, &st) == 0 && static_cast<unsigned long long>(st.st_size) > maxBytes)
-        throw ContentError(kind, path, 0, TooLargeProblem(maxBytes));
+        throw ContentError(kind, path, 0, messages::FileTooLarge(maxBytes));
     return reader.Rest(maxBytes, kind);
 }
 

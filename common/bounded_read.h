@@ -62,13 +62,10 @@ private:
 };
 
 // The whole file at path when it holds at most maxBytes; a larger one
-// throws ContentError(kind, path, 0, "ファイルが大きすぎます（…バイトまで）")
+// throws ContentError(kind, path, 0, messages::FileTooLarge(maxBytes))
 // (a file's size is checked before anything is read, so a huge sparse file
 // costs nothing).
 std::string ReadFileUpTo(const std::string& path, std::size_t maxBytes, const std::string& kind,
                          LinkRule links);
-
-// The problem text of a file larger than its format allows.
-std::string TooLargeProblem(std::size_t maxBytes);
 
 }  // namespace common

@@ -4,6 +4,8 @@
 // A stage never ends the process itself: it throws one of these and the top
 // of the program (the run driver, a form handler, a test) decides what the
 // user sees.
+#include "common/messages.h"  // ErrorReason
+
 #include <stdexcept>
 #include <string>
 
@@ -71,13 +73,6 @@ private:
     int line_;
     std::string problem_;
 };
-
-// The system's reason for a failed file operation in the user's words
-// (Japanese, UTF-8): no such file, permission denied, disk full, read-only
-// file system, is a directory, name too long, and a few more; any other
-// error number gets a general text with the number. Never the C library's
-// English text.
-std::string ErrorReason(int error);
 
 // A limit of a fixed-size table of the run state was violated: a fault of
 // the program, never of the user's data.

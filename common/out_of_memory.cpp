@@ -1,5 +1,7 @@
 #include "out_of_memory.h"
 
+#include "common/messages.h"
+
 #include <cstring>
 #include <new>
 #include <unistd.h>
@@ -25,7 +27,7 @@ void writeAll(const char* text)
 [[noreturn]] void outOfMemory()
 {
     writeAll(programName);
-    writeAll(": メモリが足りないため終了します。\n");
+    writeAll(messages::kOutOfMemory);
     ::_exit(1);
 }
 

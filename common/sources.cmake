@@ -6,6 +6,7 @@ set(COMMON_SOURCES
   core_dumps.cpp
   errors.cpp
   ini_file.cpp
+  messages.cpp
   out_of_memory.cpp
   program_files.cpp
   sjis.cpp

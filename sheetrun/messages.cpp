@@ -97,6 +97,13 @@ std::string ScannerNotOpened(const std::string& device)
     return sjis::FromUtf8Lenient("スキャナーを開けませんでした：" + device);
 }
 
+std::string ScannerPage(int page) { return "スキャナーの " + std::to_string(page) + " ページ目"; }
+
+std::string PageOfFile(const std::string& fileName, int page)
+{
+    return fileName + "（" + std::to_string(page) + "ページ目）";
+}
+
 std::string ImageFolderNotOpened(const std::string& reason, const std::string& folder)
 {
     return sjis::FromUtf8Lenient("画像フォルダーを開けませんでした：" + reason + "\r\n" + folder);
@@ -146,6 +153,11 @@ std::string UncertainCardNotWritten(const std::string& card, const std::vector<s
     return sjis::FromUtf8Lenient(text);
 }
 
+std::string UncertainCellLine(int row, int position, const std::string& field)
+{
+    return std::to_string(row) + " 行 " + std::to_string(position) + " 位置" + (field.empty() ? "" : "（" + field + "）");
+}
+
 std::string PagesNotWritten(const std::vector<std::string>& cards)
 {
     std::string list;
@@ -189,6 +201,11 @@ std::string InterruptedCardUnknown(const std::string& journal)
 {
     return sjis::FromUtf8Lenient("前回の読み取りが途中で終わっていますが、記録ファイル " + journal +
                    " が読めないため、どのカードかわかりません。最後に読み取ったカードを確認してください。");
+}
+
+std::string CardLayoutUnusable(const std::string& kind, const std::string& problem, const std::string& path)
+{
+    return kind + "：" + problem + "\n" + path;
 }
 
 }  // namespace sheetrun::messages

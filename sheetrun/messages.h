@@ -43,6 +43,12 @@ std::string PrintQueueSkipped(const std::string& card);
 // The cards of the run left without a report, shown when the run ends.
 std::string FailedCards(const std::vector<std::string>& cards);
 
+// Where a scanned card came from (UTF-8): the n-th page of the scanner
+// ("スキャナーの 3 ページ目"), the n-th page of a file of several pages
+// ("stack.tif（2ページ目）").
+std::string ScannerPage(int page);
+std::string PageOfFile(const std::string& fileName, int page);
+
 // A scanned page that was not read as a card; card is "3枚目（scan003.png）",
 // reason a sentence (UTF-8).
 std::string PageNotRead(const std::string& card, const std::string& reason);
@@ -62,6 +68,8 @@ std::string CardLayoutNotRead(const std::string& reason, const std::string& path
 // The module that reads scans (scan/scan_module.h) could not be loaded;
 // reason is the loader's own text, module its path.
 std::string ScanModuleNotLoaded(const std::string& reason, const std::string& module);
+// Its reason when the file is there but of another build (UTF-8).
+inline constexpr const char* kScanModuleOfAnotherBuild = "この sheetrun とは別の版のモジュールです";
 // Reasons a scanned page is not read as a card (UTF-8), for PageNotRead.
 namespace reasons {
 inline constexpr const char* kNotAnImage = "画像ファイルではないため、読み飛ばしました。";
@@ -78,6 +86,7 @@ inline constexpr const char* kNoCornerMarks =
     "四隅の位置合わせマークが見つかりません。白紙か、この解答用紙ではないページです。";
 inline constexpr const char* kNotThisCard = "この解答用紙のページではありません。";
 inline constexpr const char* kNoMarks = "マークが一つもありません。";
+inline constexpr const char* kScannerImageUnreadable = "スキャナーの画像の形式を読み取れません。";
 }  // namespace reasons
 // A scanned card that the card decoding rejects, set aside; problems are
 // the decoding's messages (Shift-JIS), card is "4枚目（scan004.png）" (UTF-8).
@@ -88,6 +97,9 @@ std::string PagesRead(int pages, int written, int setAside, int refused);
 // A scanned card with uncertain cells that nobody decided; one line per cell
 // (UTF-8, "13 行 10 位置（第 21 項目の[ﾊｲ]）").
 std::string UncertainCardNotWritten(const std::string& card, const std::vector<std::string>& cells);
+// One such line (UTF-8): the cell's row and position, and the field it
+// belongs to when it has one.
+std::string UncertainCellLine(int row, int position, const std::string& field);
 // The pages of the run that were not written, shown when the run ends.
 std::string PagesNotWritten(const std::vector<std::string>& cards);
 
@@ -107,6 +119,10 @@ std::string InterruptedCardFinished(const std::string& card);
 std::string InterruptedCardNotWritten(const std::string& card);
 // A journal that cannot be read (journal its path, UTF-8).
 std::string InterruptedCardUnknown(const std::string& journal);
+
+// The card layout file of the printable card that cannot be used, for the
+// console (UTF-8): "<kind>：<problem>" LF "<path>".
+std::string CardLayoutUnusable(const std::string& kind, const std::string& problem, const std::string& path);
 
 // Another reading run holds the working directory.
 using varenta::messages::WorkDirectoryInUse;

@@ -250,9 +250,7 @@ bool ReadingRun::Review(SourcedCard& card, const std::vector<std::string>& probl
             if (!reviewLog_)
                 reviewLog_ = std::make_unique<ReviewLog>(ReviewLog::PathIn(state_.DataDirectory));
             reviewLog_->Add(card.origin, cardCount_, cell, decision);
-            const std::string field = CellField(cell.row, cell.position);
-            cells.push_back(std::to_string(cell.row) + " 行 " + std::to_string(cell.position) + " 位置" +
-                            (field.empty() ? "" : "（" + field + "）"));
+            cells.push_back(messages::UncertainCellLine(cell.row, cell.position, CellField(cell.row, cell.position)));
         }
     } catch (const common::IoError& failure) {
         // The decisions stand; only their record is missing.

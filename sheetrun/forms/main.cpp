@@ -29,6 +29,7 @@
 #include "common/program_files.h"
 #include "common/text_file.h"
 #include "common/errors.h"
+#include "sheetrun/messages.h"
 #include "sheetrun/process.h"
 #include "common/sjis.h"
 #include "sheetrun/messages.h"
@@ -66,7 +67,8 @@ int WriteBlankCard(const std::string& executableDirectory, const std::string& da
         sheetrun::scan::WriteBlankCard(module->loadGeometry(sheetrun::scan::GeometryPath(dataDirectory)), pdf);
         return 0;
     } catch (const common::ContentError& e) {
-        std::fprintf(stderr, "sheetrun: %s：%s\n%s\n", e.kind().c_str(), e.problem().c_str(), e.path().c_str());
+        std::fprintf(stderr, "sheetrun: %s\n",
+                     sheetrun::messages::CardLayoutUnusable(e.kind(), e.problem(), e.path()).c_str());
     } catch (const common::IoError& e) {
         std::fprintf(stderr, "sheetrun: %s\n",
                      varenta::messages::CannotCreateFileNamed(common::ErrorReason(e.error()), e.path()).c_str());

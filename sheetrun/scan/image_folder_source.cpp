@@ -320,7 +320,7 @@ ImageFolderSource::AheadPage ImageFolderSource::ReadNext()
         }
     }
     const int page = page_++;
-    read.card.origin = pages_ > 1 ? name + "（" + std::to_string(page + 1) + "ページ目）" : name;
+    read.card.origin = pages_ > 1 ? messages::PageOfFile(name, page + 1) : name;
     cv::Mat image;
     std::string reason;
     const bool decoded = Decode(path, page, image, reason);

@@ -177,7 +177,7 @@ CardSource::Feed SaneSource::Next(int cardCount, SourcedCard& card, RunEnd& end,
         end = RunEnd::kFeedFailed;
         return Feed::kEnded;
     }
-    card.origin = "スキャナーの " + std::to_string(++page_) + " ページ目";
+    card.origin = messages::ScannerPage(++page_);
     SANE_Parameters parameters{};
     sane_get_parameters(handle_, &parameters);
     std::vector<std::uint8_t> bytes;
@@ -208,7 +208,7 @@ CardSource::Feed SaneSource::Next(int cardCount, SourcedCard& card, RunEnd& end,
     if (tooLarge)
         reason = messages::reasons::kTooLarge;
     else if (image.empty())
-        reason = "スキャナーの画像の形式を読み取れません。";
+        reason = messages::reasons::kScannerImageUnreadable;
     else if (ScannedCard(image, geometry_, card, reason))
         return Feed::kCard;
     ui.ListCardFailure(messages::PageNotRead(messages::CardLabel(cardCount, card.origin), reason));

@@ -1,5 +1,6 @@
 #include "scan_module.h"
 
+#include "sheetrun/messages.h"
 #include "sheetrun/reading_run.h"
 
 #include <dlfcn.h>
@@ -61,7 +62,7 @@ const ScanModule* LoadScanModule(const std::string& directory, std::string& prob
     const ScanModule* module = entry ? entry() : nullptr;
     if (!module || module->version != kScanModuleVersion || !module->imageFolder || !module->scanner ||
         !module->loadGeometry) {
-        problem = "version";
+        problem = messages::kScanModuleOfAnotherBuild;
         ::dlclose(handle);
         return nullptr;
     }

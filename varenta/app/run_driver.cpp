@@ -182,8 +182,8 @@ RunDriver::RunEnd RunDriver::ReadRemarksFile()
     }
     auto age = common::ParseWholeNumber(state_.Remarks[kAgeLine]);
     if (!age) {
-        const common::ContentError badAge("備考ファイル", RemarksPath(state_.BasePath), kAgeLine,
-                                          "年齢が数字で始まっていません");
+        const common::ContentError badAge(messages::content::kRemarksFile, RemarksPath(state_.BasePath), kAgeLine,
+                                          messages::content::kAgeNotANumber);
         return messages::UnreadableRemarks() + "\n" + messages::DescribeFailure(badAge);
     }
     state_.Age = *age;

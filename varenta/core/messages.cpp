@@ -27,6 +27,7 @@ SJIS_FIXED_TEXT(UnreadableRemarks, std::string(kCannotRead) + "！ \n\r" + kChec
 SJIS_FIXED_TEXT(CannotWriteFile, std::string(kCannotCreate) + "！ \r\n" + kCheckDiskAndPath)
 SJIS_FIXED_TEXT(FileTrouble, "ファイルの入出力でエラーが発生しました。")
 SJIS_FIXED_TEXT(NoHelpFile, "ヘルプファイル MAIN.HLP はインストールされていません。")
+SJIS_FIXED_TEXT(AppCaption, "ヴァレンタシステム")
 
 namespace {
 
@@ -130,6 +131,22 @@ std::string CannotCreatePdf(const std::string& path)
     return FileTrouble();
 }
 
+std::string PageDesignRefused(const std::vector<std::string>& refused)
+{
+    std::string values;
+    for (const std::string& value : refused)
+        values += (values.empty() ? "" : "、") + value;
+    return sjis::FromUtf8Lenient("[Page Design] の値（" + values +
+                                 "）は使えません（負の値か、本文の入る余地が残りません）。既定の紙面設計で印刷します。");
+}
+
+SJIS_FIXED_TEXT(NoJapaneseFont, "日本語の等幅フォントが見つからないため、報告書を印刷できません。")
+
+std::string FontNotFound(const std::string& wanted, const std::string& used)
+{
+    return sjis::FromUtf8Lenient("フォント「" + wanted + "」が見つからないため、" + used + " で印刷します。");
+}
+
 std::string CannotCreateFileNamed(const std::string& reason, const std::string& path)
 {
     return std::string(kCannotCreate) + "：" + reason + "\n" + path;
@@ -141,5 +158,23 @@ std::string WorkDirectoryInUse(const std::string& directory)
            toSjis(" は、別のカード読み取り（sheetrun）が使用中です。\n"
                   "同じフォルダーで二つの読み取りは同時に行えません。その読み取りが終わってから、もう一度実行してください。");
 }
+
+namespace content {
+
+std::string AnswerNotWhole(int answer) { return std::to_string(answer) + "番目の解答が整数ではありません"; }
+
+std::string NameTooLong(std::size_t maxBytes)
+{
+    return "ファイル名が長すぎます（" + std::to_string(maxBytes) + "バイトまで）";
+}
+
+std::string LineTooLong(std::size_t maxBytes) { return "行が長すぎます（" + std::to_string(maxBytes) + "バイトまで）"; }
+
+std::string TooFewItems(std::size_t lines, int needed)
+{
+    return "項目が" + std::to_string(lines) + "行しかありません（" + std::to_string(needed) + "行必要です）";
+}
+
+}  // namespace content
 
 }  // namespace varenta::messages

@@ -16,8 +16,10 @@ inline constexpr int kItemCount = 70;
 // The subject record, the lines of the remarks file (1..kRemarkLines), and
 // the lines whose meaning a stage relies on.
 inline constexpr int kRemarkLines = 10;
-inline constexpr int kNameLine = 1;  // 氏名
-inline constexpr int kAgeLine = 2;   // 年齢: a whole number as typed
+inline constexpr int kNameLine = 1;      // 氏名
+inline constexpr int kAgeLine = 2;       // 年齢: a whole number as typed
+inline constexpr int kDateLine = 3;      // 実施日: the date of testing
+inline constexpr int kExaminerLine = 4;  // 実施者
 
 // More than this many of the kItemCount answers alike (all yes, or all no)
 // is a yes/no answer pattern.

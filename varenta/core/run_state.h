@@ -9,8 +9,10 @@
 #include "varenta/core/one_based.h"
 #include "varenta/core/questionnaire_form.h"
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace varenta {
 
@@ -22,15 +24,24 @@ inline constexpr int kFragmentCapacity = 30;
 
 // Scale positions in the order every table lists them.
 enum Scale : int {
-    kUndecided = 1,  // ? 不応答
-    kFrequency = 2,  // F 頻度
-    kAttitude = 3,   // Att 建前
+    kUndecided = 1,
+    kFrequency = 2,
+    kAttitude = 3,
     kExtraversion = 4,
     kAgreeableness = 5,
     kConscientiousness = 6,
-    kStability = 7,  // N 情緒安定性
+    kStability = 7,
     kOpenness = 8,
 };
+
+// Each scale's letter and Japanese name (UTF-8), in scale order: what the
+// score tables, the interpretation's headings and the printed profile show.
+inline constexpr std::array<std::string_view, kScaleCount> kScaleLetters = {
+    "?", "F", "Att", "E", "A", "C", "N", "O"};
+inline constexpr std::array<std::string_view, kScaleCount> kScaleNames = {
+    "不応答", "頻度", "建前", "外向性", "協調性", "良識性", "情緒安定性", "知的好奇心"};
+constexpr std::string_view ScaleLetter(Scale scale) { return kScaleLetters[scale - 1]; }
+constexpr std::string_view ScaleName(Scale scale) { return kScaleNames[scale - 1]; }
 
 // A [Setup] switch whose value means something either way: "ON", "OFF",
 // or Neither for any other value (its own case rule: settings.h).

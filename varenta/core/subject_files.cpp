@@ -11,6 +11,7 @@
 #include "common/ini_file.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
+#include "varenta/core/messages.h"
 
 namespace varenta {
 
@@ -20,11 +21,9 @@ std::string NameFilePath(const std::string& basePath) { return basePath + std::s
 
 namespace {
 
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+namespace msg = messages::content;
 
-// The file names the user knows, in messages about their content.
-constexpr const char* kHandOffFileKind = "引き継ぎファイル";
-constexpr const char* kItemFileKind = "項目ファイル";
+bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 // The line (1 for the first) on which offset pos lies; CR LF, LF and a bare
 // CR each end a line.
@@ -63,8 +62,8 @@ AnswerFileContent ParseAnswerFile(std::string_view bytes, const std::string& pat
         // The token itself is not quoted: it may be any bytes at all.
         if (!value)
             throw common::ContentError(
-                kAnswerFileKind, path, lineAt(bytes, start),
-                std::to_string(content.answers.size() + 1) + "番目の解答が整数ではありません");
+                msg::kAnswerFile, path, lineAt(bytes, start),
+                msg::AnswerNotWhole(static_cast<int>(content.answers.size()) + 1));
         if (pos >= bytes.size())
             break;  // the file ends right after this field: it is not stored
         content.answers.push_back(*value);
@@ -96,7 +95,7 @@ void WriteAnswerFile(const RunState& state, int count)
 
 std::string ReadAnswerFileBytes(const std::string& path)
 {
-    return common::ReadFileUpTo(path, kAnswerFileMaxBytes, kAnswerFileKind, common::LinkRule::kFollow);
+    return common::ReadFileUpTo(path, kAnswerFileMaxBytes, msg::kAnswerFile, common::LinkRule::kFollow);
 }
 
 void LoadAnswerFile(RunState& state)
@@ -161,20 +160,18 @@ std::string ParseHandOffBasePath(std::string_view bytes, const std::string& hand
 {
     const std::string line = common::FirstLine(bytes);
     if (line.empty())
-        throw common::ContentError(kHandOffFileKind, handOffPath, 1,
-                                   "被験者のファイル名がありません");
+        throw common::ContentError(msg::kHandOffFile, handOffPath, 1, msg::kNoSubjectFileName);
     // Shift-JIS trail bytes are never control characters, so a byte test
     // suffices.
     if (std::any_of(line.begin(), line.end(), [](char c) {
             return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
         }))
-        throw common::ContentError(kHandOffFileKind, handOffPath, 1,
-                                   "ファイル名に制御文字があります");
+        throw common::ContentError(msg::kHandOffFile, handOffPath, 1,
+                                   msg::kControlCharacterInName);
     try {
         return sjis::ToUtf8(line);
     } catch (const common::EncodingError&) {
-        throw common::ContentError(kHandOffFileKind, handOffPath, 1,
-                                   "シフトJISとして読めない文字があります");
+        throw common::ContentError(msg::kHandOffFile, handOffPath, 1, msg::kNotShiftJis);
     }
 }
 
@@ -185,9 +182,8 @@ std::string ReadHandOffBasePath(const std::string& handOffPath)
     bool cut = false;
     reader.NextLine(line, kHandOffLineMaxBytes, &cut);
     if (cut)
-        throw common::ContentError(kHandOffFileKind, handOffPath, 1,
-                                   "ファイル名が長すぎます（" + std::to_string(kHandOffLineMaxBytes) +
-                                       "バイトまで）");
+        throw common::ContentError(msg::kHandOffFile, handOffPath, 1,
+                                   msg::NameTooLong(kHandOffLineMaxBytes));
     return ParseHandOffBasePath(line, handOffPath);
 }
 
@@ -224,7 +220,7 @@ std::optional<std::string> ReadNameFile(const std::string& basePath)
 
 std::string ReadReportWorkFile(const std::string& path)
 {
-    return common::ReadFileUpTo(path, kReportMaxBytes, kReportWorkFileKind, common::LinkRule::kRefuse);
+    return common::ReadFileUpTo(path, kReportMaxBytes, msg::kReportWorkFile, common::LinkRule::kRefuse);
 }
 
 ItemTexts LoadItemFile(const std::string& path)
@@ -236,15 +232,12 @@ ItemTexts LoadItemFile(const std::string& path)
     while (lines.size() < static_cast<std::size_t>(kItemCount) &&
            reader.NextLine(line, kItemLineMaxBytes, &cut)) {
         if (cut)
-            throw common::ContentError(kItemFileKind, path, static_cast<int>(lines.size()) + 1,
-                                       "行が長すぎます（" + std::to_string(kItemLineMaxBytes) +
-                                           "バイトまで）");
+            throw common::ContentError(msg::kItemFile, path, static_cast<int>(lines.size()) + 1,
+                                       msg::LineTooLong(kItemLineMaxBytes));
         lines.push_back(line);
     }
     if (lines.size() < static_cast<std::size_t>(kItemCount))
-        throw common::ContentError(kItemFileKind, path, 0,
-                                   "項目が" + std::to_string(lines.size()) +
-                                       "行しかありません（" + std::to_string(kItemCount) + "行必要です）");
+        throw common::ContentError(msg::kItemFile, path, 0, msg::TooFewItems(lines.size(), kItemCount));
     ItemTexts items;
     for (int item = 1; item <= kItemCount; ++item)
         items[item] = std::move(lines[static_cast<std::size_t>(item - 1)]);

@@ -39,9 +39,6 @@ std::string NameFilePath(const std::string& basePath);
 
 // --- answer file -----------------------------------------------------------
 
-// The answer file as its content errors name it.
-inline constexpr const char* kAnswerFileKind = "解答ファイル";
-
 struct AnswerFileContent {
     std::string sex;           // line 1 as it stands
     std::vector<int> answers;  // at most kItemCount, item 1 first
@@ -136,9 +133,8 @@ ItemTexts LoadItemFile(const std::string& path);
 
 // --- report work files -----------------------------------------------------
 
-// The report work files ("$$$", "VR.$$$") as content errors name them, and
-// the most a report can hold (a full report is some tens of kilobytes).
-inline constexpr const char* kReportWorkFileKind = "レポートの作業ファイル";
+// The most a report work file ("$$$", "VR.$$$") can hold (a full report is
+// some tens of kilobytes).
 inline constexpr std::size_t kReportMaxBytes = 1 << 20;
 
 // The report in a work file of the working directory: a link under the

@@ -90,6 +90,8 @@ private:
 QFont UiFont(int pixelSize)
 {
     QFont font = QApplication::font();
+    // The family under its Latin and its Japanese name, as fontconfig may
+    // know it by either: a name to look up, not a text anyone reads.
     font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")});
     font.setStyleHint(QFont::SansSerif);
     if (pixelSize > 0)

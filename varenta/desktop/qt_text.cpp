@@ -1,6 +1,7 @@
 #include "qt_text.h"
 
 #include "common/sjis.h"
+#include "varenta/core/messages.h"
 
 namespace varenta::forms {
 
@@ -19,7 +20,7 @@ std::optional<std::string> ToSjis(const QString& text)
 
 QString AppCaption()
 {
-    return QStringLiteral("ヴァレンタシステム");
+    return FromSjis(messages::AppCaption());
 }
 
 }  // namespace varenta::forms

@@ -5,6 +5,15 @@
 
 namespace varenta::table::export_messages {
 
+std::string ValueMissingAfter(const std::string& option) { return option + " の後に値がありません。\n"; }
+
+std::string EncodingNotOffered(const std::string& name)
+{
+    return "文字コード " + name + " は使えません（utf-8、utf-8-bom、shift-jis）。\n";
+}
+
+std::string UnknownOption(const std::string& option) { return "知らないオプションです：" + option + "\n"; }
+
 std::string NoSubjectsIn(const std::string& directory)
 {
     return "データディレクトリ " + directory + " に被験者がいません（解答ファイル " + std::string(kAnswerSuffix) +

@@ -5,11 +5,30 @@
 
 namespace varenta::table::export_messages {
 
+// The command line, shown after a usage error.
+inline constexpr char kUsage[] =
+    "使い方: varenta-export [-o 出力.csv|出力.xlsx|-] [--encoding utf-8|utf-8-bom|shift-jis]\n"
+    "                       [--stats 統計.csv] [--items 項目.csv] データディレクトリ|解答ファイル...\n";
+
+// Usage errors, each a line: an option without its value, an encoding not
+// offered, an unknown option, no input, no output.
+std::string ValueMissingAfter(const std::string& option);
+std::string EncodingNotOffered(const std::string& name);
+std::string UnknownOption(const std::string& option);
+inline constexpr char kNoInput[] = "データディレクトリか解答ファイルを指定してください。\n";
+inline constexpr char kNoOutput[] = "出力先を -o で指定してください（標準出力は -o -）。\n";
+
 // Said after any failure that leaves the earlier outputs as they were.
 inline constexpr char kOldOutputsKept[] = "出力ファイルは元のままです。";
 inline constexpr char kNothingWritten[] = "何も書き出していません。出力ファイルは元のままです。";
 // Written from the signal handler (a plain array: no allocation there).
 inline constexpr char kInterrupted[] = "\n書き出しを中断しました。出力ファイルは元のままです。\n";
+
+// An output that could not be written before any old output was replaced.
+inline constexpr char kExportStopped[] = "書き出しを中止しました。";
+// After a failed rename, each output named with what it now holds.
+inline constexpr char kOutputIsNew[] = "：新しい内容です。\n";
+inline constexpr char kOutputIsOld[] = "：元のままです。\n";
 
 // Said while waiting for another export writing to the same outputs.
 inline constexpr char kWaitingForOtherExport[] =

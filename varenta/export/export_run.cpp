@@ -23,10 +23,6 @@
 
 namespace varenta::table {
 
-const char* const kUsage =
-    "使い方: varenta-export [-o 出力.csv|出力.xlsx|-] [--encoding utf-8|utf-8-bom|shift-jis]\n"
-    "                       [--stats 統計.csv] [--items 項目.csv] データディレクトリ|解答ファイル...\n";
-
 namespace {
 
 bool EndsWith(std::string_view text, std::string_view suffix)
@@ -152,7 +148,7 @@ std::optional<ExportOptions> ParseCommandLine(const std::vector<std::string>& ar
         const std::string& a = args[i];
         auto value = [&](std::string& target) {
             if (i + 1 >= args.size()) {
-                message = a + " の後に値がありません。\n";
+                message = export_messages::ValueMissingAfter(a);
                 return false;
             }
             target = args[++i];
@@ -169,25 +165,25 @@ std::optional<ExportOptions> ParseCommandLine(const std::vector<std::string>& ar
             if (!value(name)) return std::nullopt;
             std::optional<Encoding> encoding = ParseEncoding(name);
             if (!encoding) {
-                message = "文字コード " + name + " は使えません（utf-8、utf-8-bom、shift-jis）。\n";
+                message = export_messages::EncodingNotOffered(name);
                 return std::nullopt;
             }
             options.encoding = *encoding;
         } else if (a == "--read-only") {
             options.readOnly = true;
         } else if (a.size() > 1 && a[0] == '-') {
-            message = "知らないオプションです：" + a + "\n";
+            message = export_messages::UnknownOption(a);
             return std::nullopt;
         } else {
             options.inputs.push_back(a);
         }
     }
     if (options.inputs.empty()) {
-        message = "データディレクトリか解答ファイルを指定してください。\n";
+        message = export_messages::kNoInput;
         return std::nullopt;
     }
     if (options.output.empty() && !options.readOnly) {
-        message = "出力先を -o で指定してください（標準出力は -o -）。\n";
+        message = export_messages::kNoOutput;
         return std::nullopt;
     }
     return options;
@@ -282,7 +278,7 @@ int RunExport(const ExportOptions& options, std::ostream& errors)
         HoldEndingSignals();
     } catch (const common::IoError& failure) {
         errors << Shown(messages::DescribeFailure(failure)) << "\n"
-               << "書き出しを中止しました。" << kOldOutputsKept << "\n";
+               << export_messages::kExportStopped << kOldOutputsKept << "\n";
         return 1;
     }
     // Only renames are left, which need no space. Should one fail all the
@@ -293,7 +289,7 @@ int RunExport(const ExportOptions& options, std::ostream& errors)
         } catch (const common::IoError& failure) {
             errors << Shown(messages::DescribeFailure(failure)) << "\n";
             for (std::size_t k = 0; k < staged.size(); ++k)
-                errors << staged[k]->Path() << (k < i ? "：新しい内容です。\n" : "：元のままです。\n");
+                errors << staged[k]->Path() << (k < i ? export_messages::kOutputIsNew : export_messages::kOutputIsOld);
             return 1;
         }
     }

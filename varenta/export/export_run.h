@@ -25,8 +25,6 @@ struct ExportOptions {
 std::optional<ExportOptions> ParseCommandLine(const std::vector<std::string>& args,
                                               std::string& message);
 
-extern const char* const kUsage;
-
 // Runs the export; messages (UTF-8) go to `errors`, a progress bar to
 // standard error when it is a terminal. Returns the exit status:
 // - 0 every subject was exported;

@@ -4,6 +4,7 @@
 #include "common/out_of_memory.h"
 #include "common/program_files.h"
 #include "varenta/export/ending_signals.h"
+#include "varenta/export/export_messages.h"
 #include "varenta/export/export_run.h"
 
 #include <iostream>
@@ -23,7 +24,7 @@ int main(int argc, char** argv)
     std::optional<varenta::table::ExportOptions> options =
         varenta::table::ParseCommandLine(args, message);
     if (!options) {
-        std::cerr << message << varenta::table::kUsage;
+        std::cerr << message << varenta::table::export_messages::kUsage;
         return 2;
     }
     varenta::table::RemoveStagedOutputsOnEndingSignals();

@@ -4,6 +4,7 @@
 #include "common/ini_file.h"
 #include "common/text_file.h"
 #include "varenta/pipeline/score_subject.h"
+#include "varenta/core/messages.h"
 #include "varenta/core/subject_files.h"
 
 #include <charconv>
@@ -18,7 +19,8 @@ Subject ReadSubject(const std::string& basePath)
     // Every answer file the system writes begins with the subject's sex; an
     // empty first line (an empty file among them) is no subject's record.
     if (state.Sex.empty())
-        throw common::ContentError(kAnswerFileKind, AnswerPath(basePath), 1, "性別がありません");
+        throw common::ContentError(messages::content::kAnswerFile, AnswerPath(basePath), 1,
+                                   messages::content::kNoSex);
     ReadRemarksInto(state);
     std::optional<int> age = common::ParseWholeNumber(state.Remarks[kAgeLine]);
     if (!age)

@@ -3,6 +3,7 @@
 #include "messlib.h"
 
 #include "common/sjis.h"
+#include "varenta/core/run_state.h"
 
 namespace varenta {
 
@@ -23,10 +24,11 @@ SectionTexts MakeTexts()
     t.attitudeHeading = sjis::FromUtf8("<<  受検態度  >>");
     t.characterHeading = sjis::FromUtf8("<<  基本的性格  >>");
     t.impressionHeading = sjis::FromUtf8("<<  全体的印象　>>");
-    const Pieces headings = SjisPieces({"E    外向性", "A    協調性", "C    良識性",
-                                        "N    情緒安定性", "O    知的好奇心"});
-    for (std::size_t i = 0; i < t.scaleHeadings.size(); ++i)
-        t.scaleHeadings[i] = headings[i];
+    // "E    外向性": the basic scales' letters and names.
+    for (std::size_t i = 0; i < t.scaleHeadings.size(); ++i) {
+        const Scale scale = static_cast<Scale>(kExtraversion + static_cast<int>(i));
+        t.scaleHeadings[i] = sjis::FromUtf8(std::string(ScaleLetter(scale)) + "    " + std::string(ScaleName(scale)));
+    }
     t.indent = sjis::FromUtf8("　");
 
     t.veryDoubtfulOpening = Joined(SjisPieces({

@@ -19,10 +19,26 @@
 // longer line is running text: it wraps at the text width, never inside a
 // run of half-width letters or figures where it can be helped, and by the
 // Japanese line-breaking rules (no line starts with 。、」） small kana and
-// the like, no line ends with 「（ and the like). Its continuation lines
-// keep the paragraph's indent (the leading spaces of the line).
+// the like, no line ends with 「（ and the like), and the last line of a
+// Japanese paragraph holds at least three characters (never 「う。」 alone).
+// Its continuation lines keep the block's indent (the leading half-width
+// spaces); a full-width space indents the first line only, and a line that
+// opens with a label ("実 施 者：") hangs its continuation under the text
+// after the label.
+//
+// Tables: the rows under a line of column headings (indented by at least
+// kMinTableHeaderIndent spaces, no figures) have their figures moved so that
+// the first figure ends where the first heading ends, whatever the width of
+// the row's label; the report's two score tables then print in the same
+// columns, although their labels differ by one byte.
+//
+// A section (the lines up to "\newpage") that is a few lines too long for
+// one page but fits once its blank lines are shortened is printed on one
+// page: its runs of blank lines shrink, the longest first. So the face
+// sheet stays on one page even when every record line wraps.
 #include "varenta/core/run_state.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +61,16 @@ int TextColumns(std::u32string_view text);
 // line cut into printed lines of at most `columns` columns (trailing spaces
 // dropped). columns below 2 count as 2.
 std::vector<std::u32string> WrapLine(std::u32string_view line, int columns);
+
+// The column where a table's first heading ends, when line is a line of
+// column headings; nothing otherwise.
+inline constexpr std::size_t kMinTableHeaderIndent = 20;
+std::optional<int> TableHeadingEnd(std::u32string_view line);
+// A table row ("label  filler  raw  standard  ***") with its figures moved
+// so that the first ends at column headingEnd (half-width spaces of the
+// filler are added or taken, one always stays); nothing when line is no
+// such row.
+std::optional<std::u32string> AlignedTableRow(std::u32string_view row, int headingEnd);
 
 struct PrintedPage {
     std::vector<std::u32string> lines;

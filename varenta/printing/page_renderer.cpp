@@ -4,7 +4,9 @@
 #include "common/text_file.h"
 #include "profile_drawing.h"
 #include "profile_layout.h"
+#include "varenta/core/messages.h"
 #include "varenta/desktop/qt_text.h"
+#include "varenta/report/face_sheet.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -36,17 +38,51 @@ bool Installed(const QString& family)
            QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
 }
 
-std::string Sjis(const QString& text)
-{
-    return sjis::FromUtf8(text.toStdString());
-}
-
 QString FromU32(const std::u32string& text)
 {
     return QString::fromStdU32String(text);
 }
 
 }  // namespace
+
+std::vector<std::u32string> ProfileHeader(const RunState& state, int columns)
+{
+    std::vector<std::u32string> lines;
+    for (int remark : {kNameLine, kAgeLine, kDateLine, kExaminerLine})
+        for (std::u32string& line :
+             WrapLine(forms::FromSjis(RecordLine(state, remark)).toStdU32String(), columns))
+            lines.push_back(std::move(line));
+    return lines;
+}
+
+std::vector<std::u32string> ProfileLegend()
+{
+    // Two columns: the validity scales by letter, the basic scales by the
+    // factor number and letter the picture labels them with.
+    constexpr int kLetterColumns = 5;
+    constexpr int kRightColumn = 20;
+    auto padded = [](std::u32string text, int columns) {
+        text.append(static_cast<std::size_t>(std::max(0, columns - TextColumns(text))), U' ');
+        return text;
+    };
+    auto u32 = [](std::string_view utf8) {
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU32String();
+    };
+    std::vector<std::u32string> lines;
+    for (int factor = 1; factor <= kScaleCount - kExtraversion + 1; ++factor) {
+        std::u32string line;
+        const int validity = kUndecided + factor - 1;
+        if (validity <= kAttitude) {
+            const Scale scale = static_cast<Scale>(validity);
+            line = padded(u32(ScaleLetter(scale)), kLetterColumns) + u32(ScaleName(scale));
+        }
+        const Scale scale = static_cast<Scale>(kExtraversion + factor - 1);
+        line = padded(std::move(line), kRightColumn) + u32(std::to_string(factor)) + U"  " +
+               u32(ScaleLetter(scale)) + U"  " + u32(ScaleName(scale));
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
 
 QString ReportFontFamily(const std::string& fontname)
 {
@@ -72,27 +108,24 @@ std::optional<PrintJob> PrepareJob(const RunState& state, std::vector<std::u32st
 {
     PrintJob job;
     const PageDesign design = DesignPage(state.settings);
-    if (!design.refused.empty()) {
-        QString values;
-        for (const std::string& v : design.refused)
-            values += (values.isEmpty() ? QString() : QStringLiteral("、")) + QString::fromStdString(v);
-        sink(Sjis(QStringLiteral("[Page Design] の値（%1）は使えません（負の値か、"
-                                 "本文の入る余地が残りません）。既定の紙面設計で印刷します。")
-                      .arg(values)));
-    }
+    if (!design.refused.empty())
+        sink(messages::PageDesignRefused(design.refused));
     job.frame = design.frame;
     job.columns = PrintColumns(state.settings);
     job.fontFamily = ReportFontFamily(state.settings.fontname);
     if (job.fontFamily.isEmpty()) {
-        sink(Sjis(QStringLiteral("日本語の等幅フォントが見つからないため、報告書を印刷できません。")));
+        sink(messages::NoJapaneseFont());
         return std::nullopt;
     }
     const QString wanted = forms::FromSjis(state.settings.fontname).trimmed();
     if (!wanted.isEmpty() && wanted != job.fontFamily)
-        sink(Sjis(QStringLiteral("フォント「%1」が見つからないため、%2 で印刷します。")
-                      .arg(wanted, job.fontFamily)));
+        sink(messages::FontNotFound(wanted.toStdString(), job.fontFamily.toStdString()));
     job.lines = std::move(lines);
     job.profile = state.settings.graphic == Switch::On ? &state : nullptr;
+    if (job.profile) {
+        job.profileHeader = ProfileHeader(state, job.columns);
+        job.profileLegend = ProfileLegend();
+    }
     job.fileName = QString::fromStdString(common::FileNameOf(state.BasePath));
     return job;
 }
@@ -153,37 +186,51 @@ RenderOutcome RenderReport(QPagedPaintDevice& device, const PrintJob& job, int f
             break;
         }
         const PrintedPage& page = pages[static_cast<std::size_t>(number - 1)];
-        if (page.profile) {
-            const double side = std::min(px(job.frame.textWidth), px(job.frame.textHeight));
+        double baseline = px(job.frame.textTop) + bodyMetrics.ascent() * stretch;
+        auto bodyLine = [&](const std::u32string& line) {
+            painter.setFont(body);
             painter.save();
-            painter.translate(px(job.frame.textLeft) + (px(job.frame.textWidth) - side) / 2,
-                              px(job.frame.textTop));
-            painter.scale(side / profile::kPictureSize, side / profile::kPictureSize);
+            painter.translate(px(job.frame.textLeft), baseline);
+            painter.scale(stretch, stretch);
+            if (columnTrue) {
+                painter.drawText(QPointF(0, 0), FromU32(line));
+            } else {
+                int col = 0;
+                for (char32_t c : line) {
+                    painter.drawText(QPointF(col * column, 0),
+                                     QString::fromStdU32String(std::u32string(1, c)));
+                    col += CharColumns(c);
+                }
+            }
+            painter.restore();
+            baseline += px(metrics.linePitch);
+        };
+        if (page.profile) {
+            // The subject's lines, an empty line, the picture as large as
+            // the rest of the text area allows, an empty line, the legend.
+            for (const std::u32string& line : job.profileHeader)
+                bodyLine(line);
+            const double textLines =
+                static_cast<double>(job.profileHeader.size() + job.profileLegend.size()) +
+                (job.profileHeader.empty() ? 0 : 1) + (job.profileLegend.empty() ? 0 : 1);
+            const double pictureTop =
+                job.frame.textTop + (job.profileHeader.empty() ? 0 : (job.profileHeader.size() + 1) * metrics.linePitch);
+            const double side = std::max(
+                0.0, std::min(job.frame.textWidth, job.frame.textHeight - textLines * metrics.linePitch));
+            painter.save();
+            painter.translate(px(job.frame.textLeft) + px(job.frame.textWidth - side) / 2, px(pictureTop));
+            painter.scale(px(side) / profile::kPictureSize, px(side) / profile::kPictureSize);
             QFont pictureFont(job.fontFamily);
             pictureFont.setStyleHint(QFont::TypeWriter);
             pictureFont.setPixelSize(kProfileTextPixels);
             DrawProfile(painter, *job.profile, pictureFont);
             painter.restore();
+            baseline = px(pictureTop + side + metrics.linePitch) + bodyMetrics.ascent() * stretch;
+            for (const std::u32string& line : job.profileLegend)
+                bodyLine(line);
         } else {
-            painter.setFont(body);
-            double baseline = px(job.frame.textTop) + bodyMetrics.ascent() * stretch;
-            for (const std::u32string& line : page.lines) {
-                painter.save();
-                painter.translate(px(job.frame.textLeft), baseline);
-                painter.scale(stretch, stretch);
-                if (columnTrue) {
-                    painter.drawText(QPointF(0, 0), FromU32(line));
-                } else {
-                    int col = 0;
-                    for (char32_t c : line) {
-                        painter.drawText(QPointF(col * column, 0),
-                                         QString::fromStdU32String(std::u32string(1, c)));
-                        col += CharColumns(c);
-                    }
-                }
-                painter.restore();
-                baseline += px(metrics.linePitch);
-            }
+            for (const std::u32string& line : page.lines)
+                bodyLine(line);
         }
         painter.setFont(footer);
         const double footerBaseline = px(job.frame.footerTop + job.frame.footerHeight / 2) +

@@ -6,8 +6,10 @@
 // Text is set in a fixed-pitch Japanese font sized so that the report's
 // columns fill the text width (page_layout.h). With a profile the graphic
 // profile stands on a page of its own after the face sheet, drawn as
-// vector graphics by the same code as the profile window. Every page has a
-// footer with the subject's file name and "n / N ページ".
+// vector graphics by the same code as the profile window, under the
+// subject's name, age, date of testing and examiner (the face sheet's
+// lines) and above a legend of the scales' letters and Japanese names.
+// Every page has a footer with the subject's file name and "n / N ページ".
 #include "page_layout.h"
 #include "varenta/core/run_state.h"
 
@@ -27,6 +29,9 @@ using MessageSink = std::function<void(const std::string& sjisText)>;
 struct PrintJob {
     std::vector<std::u32string> lines;  // the report's lines, directives included
     const RunState* profile = nullptr;  // the run whose profile is printed, or none
+    // The profile page's text above and below the picture (printed lines).
+    std::vector<std::u32string> profileHeader;
+    std::vector<std::u32string> profileLegend;
     QString fileName;                   // the footer's file name
     PageFrame frame;
     int columns = 80;
@@ -40,6 +45,12 @@ struct PrintJob {
 // The profile page is printed when graphic is "ON".
 std::optional<PrintJob> PrepareJob(const RunState& state, std::vector<std::u32string> lines,
                                    const MessageSink& sink);
+
+// The profile page's texts for state, wrapped to columns: the face sheet's
+// lines of name, age, date of testing and examiner; the legend, each scale's
+// letter (and factor number) beside its Japanese name.
+std::vector<std::u32string> ProfileHeader(const RunState& state, int columns);
+std::vector<std::u32string> ProfileLegend();
 
 // The report's lines as Shift-JIS bytes of a report file.
 std::vector<std::u32string> LinesFromReport(std::string_view sjisBytes);

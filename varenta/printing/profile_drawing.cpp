@@ -54,8 +54,8 @@ void DrawProfile(QPainter& painter, const RunState& state, const QFont& font)
 
     for (int i = 0; i < kScaleCount; ++i)
         text(At(kScaleColumnU[i], kScaleLabelV), Latin1(kScaleLabels[i]));
-    for (std::size_t i = 0; i < kFactorLetters.size(); ++i)
-        text(At(kScaleColumnU[kExtraversion - 1 + i], kFactorLetterV), Latin1(kFactorLetters[i]));
+    for (int scale = kExtraversion; scale <= kScaleCount; ++scale)
+        text(At(kScaleColumnU[scale - 1], kFactorLetterV), Latin1(ScaleLetter(static_cast<Scale>(scale))));
 
     QPoint points[kScaleCount];
     for (int scale = 1; scale <= kScaleCount; ++scale) {

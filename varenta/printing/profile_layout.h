@@ -58,10 +58,10 @@ inline constexpr int kRightLabelU = 181;
 // A grid label sits this many standard-score units above its line.
 inline constexpr int kLabelRaiseV = 2;
 
-// Scale labels: the eight scales at v 15, the five factor letters at v 10.
+// Scale labels: the eight scales at v 15 (the validity scales' letters, the
+// factor numbers), the basic scales' letters (kScaleLetters) at v 10.
 inline constexpr std::array<std::string_view, kScaleCount> kScaleLabels = {
     "?", "F", "Att", "1", "2", "3", "4", "5"};
-inline constexpr std::array<std::string_view, 5> kFactorLetters = {"E", "A", "C", "N", "O"};
 inline constexpr int kScaleLabelV = 15;
 inline constexpr int kFactorLetterV = 10;
 

@@ -38,17 +38,16 @@ constexpr std::string_view kAgeUnit = " 歳";
 // value, record line `remark` (1..10) of the remarks file, or the sex.
 // U+3000 (ideographic space) is spelled out where it sits inside a label,
 // so that each label's mix of ASCII and full-width spaces can be read.
-constexpr int kSexLine = 0;
 struct RecordRow {
     std::string_view label;
     int remark;
 };
 constexpr std::array<RecordRow, 11> kRecordRows{{
     {"氏  \u3000名：", kNameLine},
-    {"性\u3000  別：", kSexLine},
+    {"性\u3000  別：", kSexRecordLine},
     {"年  \u3000齢：", kAgeLine},  // age as typed, then " 歳"
-    {"実 施 日：", 3},        // date of testing
-    {"実 施 者：", 4},        // examiner
+    {"実 施 日：", kDateLine},
+    {"実 施 者：", kExaminerLine},
     {"住    所：", 5},        // address
     {"学    歴：", 6},        // education
     {"職    業：", 7},        // occupation
@@ -154,6 +153,20 @@ const std::string& FaceSheetGroupLabel(int age)
     return labels.back();
 }
 
+std::string RecordLine(const RunState& state, int remark)
+{
+    const Texts& t = FaceSheetTexts();
+    for (std::size_t i = 0; i < kRecordRows.size(); ++i) {
+        if (kRecordRows[i].remark != remark)
+            continue;
+        std::string line = t.recordLabels[i] + (remark == kSexRecordLine ? state.Sex : state.Remarks[remark]);
+        if (remark == kAgeLine)
+            line += t.ageUnit;
+        return line;
+    }
+    throw common::InternalError("no face sheet line for record line " + std::to_string(remark));
+}
+
 std::string ReportFileName(const std::string& basePath)
 {
     const std::string name = common::FileNameOf(basePath);
@@ -199,14 +212,8 @@ void PrintFaceSheet(RunState& state)
     out.Write(t.fileLabel);
     out.WriteLine(ReportFileName(state.BasePath));
     out.WriteLine();
-    for (std::size_t i = 0; i < kRecordRows.size(); ++i) {
-        const int remark = kRecordRows[i].remark;
-        out.Write(t.recordLabels[i]);
-        out.Write(remark == kSexLine ? state.Sex : state.Remarks[remark]);
-        if (remark == kAgeLine)
-            out.Write(t.ageUnit);
-        out.WriteLine();
-    }
+    for (const RecordRow& row : kRecordRows)
+        out.WriteLine(RecordLine(state, row.remark));
     out.Write(rule);
     EmptyLines(out, oneColumn ? 4 : 1);
     out.Write(rule);

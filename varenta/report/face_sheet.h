@@ -39,6 +39,13 @@ BoxMargins TitleBoxMargins(int lineWidth);
 // the group's last.
 const std::string& FaceSheetGroupLabel(int age);
 
+// A line of the face sheet's record block (Shift-JIS): the label and the
+// value of record line `remark` (kNameLine, kAgeLine with its " 歳",
+// kDateLine, ... of questionnaire_form.h; 0 for the sex), as the face sheet
+// prints it and the printed profile repeats it.
+inline constexpr int kSexRecordLine = 0;
+std::string RecordLine(const RunState& state, int remark);
+
 // The subject's file name as the face sheet prints it: the base path without
 // its directory, in Shift-JIS. A character that Shift-JIS cannot hold (or a
 // byte that is not UTF-8) is shown as "?" rather than abandoning the report.

@@ -31,15 +31,19 @@ std::string Wide(int count)
 // scale name, then a filler of full-width and ASCII spaces.
 const std::array<std::string, kScaleCount>& Labels()
 {
+    const auto label = [](Scale scale, int gap, const std::string& filler) {
+        return sjis::FromUtf8(Spaces(9) + std::string(ScaleLetter(scale)) + Spaces(gap) +
+                              std::string(ScaleName(scale)) + filler);
+    };
     static const std::array<std::string, kScaleCount> labels{
-        sjis::FromUtf8(Spaces(9) + "?"   + Spaces(7) + "不応答"     + Wide(11) + Spaces(1)),
-        sjis::FromUtf8(Spaces(9) + "F"   + Spaces(7) + "頻度"       + Spaces(10) + Wide(1) + Spaces(2) + Wide(5) + Spaces(1)),
-        sjis::FromUtf8(Spaces(9) + "Att" + Spaces(5) + "建前"       + Spaces(10) + Wide(1) + Spaces(2) + Wide(5) + Spaces(1)),
-        sjis::FromUtf8(Spaces(9) + "E"   + Spaces(6) + "外向性"     + Wide(2) + Spaces(10) + Wide(4) + Spaces(1)),
-        sjis::FromUtf8(Spaces(9) + "A"   + Spaces(6) + "協調性"     + Wide(6) + Spaces(11)),
-        sjis::FromUtf8(Spaces(9) + "C"   + Spaces(6) + "良識性"     + Wide(11) + Spaces(1)),
-        sjis::FromUtf8(Spaces(9) + "N"   + Spaces(6) + "情緒安定性" + Wide(9) + Spaces(1)),
-        sjis::FromUtf8(Spaces(9) + "O"   + Spaces(6) + "知的好奇心" + Wide(9) + Spaces(1)),
+        label(kUndecided, 7, Wide(11) + Spaces(1)),
+        label(kFrequency, 7, Spaces(10) + Wide(1) + Spaces(2) + Wide(5) + Spaces(1)),
+        label(kAttitude, 5, Spaces(10) + Wide(1) + Spaces(2) + Wide(5) + Spaces(1)),
+        label(kExtraversion, 6, Wide(2) + Spaces(10) + Wide(4) + Spaces(1)),
+        label(kAgreeableness, 6, Wide(6) + Spaces(11)),
+        label(kConscientiousness, 6, Wide(11) + Spaces(1)),
+        label(kStability, 6, Wide(9) + Spaces(1)),
+        label(kOpenness, 6, Wide(9) + Spaces(1)),
     };
     return labels;
 }

@@ -63,14 +63,26 @@ TEST(WrapLine, FitsWrapsAndFollowsTheLineBreakingRules)
         {"no continuation line is the indent alone", U" 範囲にありまし　B", 3,
          {" 範", " 囲", " に", " あ", " り", " ま", " し", " B"}},
         {"a fixed-layout line exactly as wide stays whole", U"----------", 10, {"----------"}},
-        {"full-width text breaks at the width", U"あいうえおかきくけこさし", 10,
-         {"あいうえお", "かきくけこ", "さし"}},
+        {"full-width text breaks at the width", U"あいうえおかきくけこさしす", 10,
+         {"あいうえお", "かきくけこ", "さしす"}},
         {"no line starts with 。", U"あいうえ。かきくけこ", 8, {"あいう", "え。かき", "くけこ"}},
         {"no line starts with 」 or 、 either", U"あいう」、かきく", 6, {"あい", "う」、", "かきく"}},
         {"no line starts with a small kana", U"あいうっかき", 6, {"あい", "うっか", "き"}},
         {"no line ends with 「, nor starts with 」", U"あい「うえ」お", 6, {"あい", "「う", "え」お"}},
-        {"the paragraph's indent is kept", U"　あいうえおかきくけ", 8,
-         {"　あいう", "　えおか", "　きくけ"}},
+        {"a full-width indent starts the paragraph's first line only", U"　あいうえおかきくけこ", 8,
+         {"　あいう", "えおかき", "くけこ"}},
+        {"half-width spaces indent the block, a full-width one its first line",
+         U"  　あいうえおかきくけこさ", 10, {"  　あいう", "  えおかき", "  くけこさ"}},
+        {"a paragraph does not end in a line of two characters", U"ありますでしょう。", 14,
+         {"ありますで", "しょう。"}},
+        {"nor of one, and the rules still hold", U"あいうえおかきくけ。", 8,
+         {"あいうえ", "おかき", "くけ。"}},
+        {"a label line hangs under its value", U"実 施 者：あいうえおかきくけこさしす", 20,
+         {"実 施 者：あいうえお", "          かきくけこ", "          さしす"}},
+        {"so does an indented one", U"　注：あいうえおかきくけこさ", 14,
+         {"　注：あいうえ", "      おかきく", "      けこさ"}},
+        {"a colon far into the line is no label", U"あいうえおかき：くけこさしすせそ", 14,
+         {"あいうえおか", "き：くけこさし", "すせそ"}},
         {"half-width indent is kept", U"    abc def ghi", 11, {"    abc def", "    ghi"}},
         {"a half-width word is not broken", U"ab 12345 cd", 7, {"ab", "12345", "cd"}},
         {"a word longer than the width is cut", U"abcdefghij", 4, {"abcd", "efgh", "ij"}},
@@ -142,8 +154,8 @@ TEST(LayOutPages, HonoursTheDirectivesAndPlacesTheProfile)
          {U"a", U"\\skipprint", U"b", U"\\newpage", U"c"}, 50, false, {{"a"}}},
         {"a section longer than a sheet runs on", {U"1", U"2", U"3", U"4", U"5"}, 2, false,
          {{"1", "2"}, {"3", "4"}, {"5"}}},
-        {"wrapped lines count as lines", {U"あいうえおかきくけこさしすせそ"}, 1, false,
-         {{"あいうえおかきくけこさしすせ"}, {"そ"}}},
+        {"wrapped lines count as lines", {U"あいうえおかきくけこさしすせそたち"}, 1, false,
+         {{"あいうえおかきくけこさしすせ"}, {"そたち"}}},
         {"a page of blank lines is not printed",
          {U"a", U"\\newpage", U"", U"", U"\\newpage", U"b"}, 50, false, {{"a"}, {"b"}}},
         {"only whole lines are directives", {U"\\newpage ", U" \\skipprint", U"\\NEWPAGE"}, 50,
@@ -151,6 +163,77 @@ TEST(LayOutPages, HonoursTheDirectivesAndPlacesTheProfile)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Pages(LayOutPages(c.lines, 28, c.linesPerPage, c.profile)), c.expected) << c.name;
+}
+
+TEST(LayOutPages, AlignsTheFiguresOfTableRowsUnderTheFirstHeading)
+{
+    // The two score tables: headings at column 46, labels of 46 and 45
+    // columns (the second table's figures stood one column further left).
+    const std::u32string header = std::u32string(46, U' ') + U"素点　標準得点";
+    const std::u32string validity = U"         F       頻度          　  　　　　　    4      64    ******";
+    const std::u32string basic = U"         E      外向性　　          　　　　    8      53    *****";
+    const std::u32string wide = U"         X      広い見出し　　　　　　　　　　      7      50    *****";
+    struct Case {
+        const char* name;
+        Lines lines;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a row of the first table stays", {header, validity}, {Utf8(header), Utf8(validity)}},
+        {"a row one column short moves right",
+         {header, basic},
+         {Utf8(header), "         E      外向性　　          　　　　     8      53    *****"}},
+        {"a row too far right moves left, keeping a space",
+         {header, wide},
+         {Utf8(header), "         X      広い見出し　　　　　　　　　　   7      50    *****"}},
+        {"an empty line ends the table",
+         {header, U"", basic},
+         {Utf8(header), "", Utf8(basic)}},
+        {"lines that are no rows are left alone",
+         {header, U" 80|-----|-----| 80", U"     Code: 5+"},
+         {Utf8(header), " 80|-----|-----| 80", "     Code: 5+"}},
+        {"without a heading line nothing moves", {U"T-scores", basic}, {"T-scores", Utf8(basic)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pages = LayOutPages(c.lines, 80, 50, false);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(Utf8(pages[0].lines), c.expected);
+    }
+}
+
+TEST(LayOutPages, ASectionJustTooLongShortensItsBlankLinesToStayOnOnePage)
+{
+    // A face sheet in small: rules, runs of blank lines, a closing rule,
+    // then "\newpage".
+    const Lines sheet = {U"====", U"", U"", U"", U"title", U"", U"", U"date", U"----",
+                         U"name", U"----", U"", U"", U"", U"", U"intro", U"----", U"\\newpage",
+                         U"next"};
+    struct Case {
+        const char* name;
+        int linesPerPage;
+        std::vector<std::vector<std::string>> expected;
+    };
+    const Case cases[] = {
+        {"it fits as it is", 17,
+         {{"====", "", "", "", "title", "", "", "date", "----", "name", "----", "", "", "", "",
+           "intro", "----"},
+          {"next"}}},
+        {"one line too many: the longest run gives one up, the closing rule stays", 16,
+         {{"====", "", "", "", "title", "", "", "date", "----", "name", "----", "", "", "",
+           "intro", "----"},
+          {"next"}}},
+        {"the runs shrink evenly, the first of equal runs first", 10,
+         {{"====", "title", "", "date", "----", "name", "----", "", "intro", "----"}, {"next"}}},
+        {"down to none", 8, {{"====", "title", "date", "----", "name", "----", "intro", "----"}, {"next"}}},
+        {"too long even without blank lines: it runs on unchanged", 7,
+         {{"====", "", "", "", "title", "", ""},
+          {"date", "----", "name", "----", "", "", ""},
+          {"", "intro", "----"},
+          {"next"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Pages(LayOutPages(sheet, 28, c.linesPerPage, false)), c.expected) << c.name;
 }
 
 TEST(DesignPage, DefaultsAreA4InPointsAndAbsurdValuesFallBack)

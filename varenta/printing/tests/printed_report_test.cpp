@@ -340,6 +340,13 @@ TEST_F(PrintedReportTest, PdfHoldsTheWholeReportWithTheProfileAndTheFont)
     EXPECT_NE(profile.find("T-scores"), std::string::npos);
     EXPECT_NE(profile.find("Raw Scores"), std::string::npos);
     EXPECT_EQ(all.find("Raw scores"), std::string::npos);  // the text chart's caption
+    // Above the picture the subject as the face sheet names them, below it
+    // each scale's letter beside its Japanese name.
+    const std::string profileSqueezed = Squeezed(profile);
+    for (const char* line : {"氏名：見本花子", "年齢：34歳", "実施日：2026/12/01", "実施者：佐藤一郎",
+                             "?不応答", "F頻度", "Att建前", "1E外向性", "2A協調性", "3C良識性",
+                             "4N情緒安定性", "5O知的好奇心"})
+        EXPECT_NE(profileSqueezed.find(line), std::string::npos) << line << "\n" << profile;
     const std::string images = testsupport::CommandOutput("pdfimages -list " + Quoted(Pdf()));
     EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;  // header lines only
 
@@ -373,11 +380,46 @@ TEST_F(PrintedReportTest, PdfHoldsTheWholeReportWithTheProfileAndTheFont)
     const double column = (std::stod(rule[2]) - std::stod(rule[1])) / 80;
     EXPECT_NEAR(headingX, 80 + 46 * column, 0.5);
     EXPECT_NEAR(rawX, 80 + 49 * column, 0.5);
+    // The basic table's figures stand in the same columns, although its
+    // labels are one byte shorter: E's raw score 8 under that of "?".
+    double basicY = -1, basicRawX = -1;
+    for (const Word& w : scores)
+        if (w.text == "外向性")
+            basicY = w.y;
+    for (const Word& w : scores)
+        if (w.text == "8" && std::abs(w.y - basicY) < 1 && basicRawX < 0)
+            basicRawX = w.x;
+    EXPECT_NEAR(basicRawX, rawX, 0.5);
 
     // The Japanese font is embedded.
     const std::string fonts = testsupport::CommandOutput("pdffonts " + Quoted(Pdf()));
     EXPECT_TRUE(std::regex_search(fonts, std::regex("IPAGothic\\s+CID TrueType\\s+\\S+\\s+yes")))
         << fonts;
+}
+
+TEST_F(PrintedReportTest, TheFaceSheetStaysOnOnePageWhenEveryRecordLineIsFull)
+{
+    // Every record line but the age holds its 80 bytes (40 full-width
+    // characters), so each of them wraps on the printed page.
+    auto forty = [](const char* character) {
+        std::string text;
+        for (int i = 0; i < 40; ++i)
+            text += character;
+        return text;
+    };
+    std::string remarks;
+    for (int line = 1; line <= 10; ++line)
+        remarks += (line == 1 ? forty("名") : line == 2 ? std::string("34") : forty("記")) + "\r\n";
+    WriteBytes(subjects_ / "sample01.REM", sjis::FromUtf8(remarks));
+    ASSERT_EQ(Run("[Print]\r\nprinter=OFF\r\n"), 0) << stderr_;
+    ASSERT_EQ(Pages(Pdf()), 4);
+    // The whole face sheet, to its closing rule, on the first page.
+    const std::string face = Squeezed(Text(Pdf(), 1));
+    EXPECT_NE(face.find("主症状：" + forty("記")), std::string::npos) << face;
+    EXPECT_NE(face.find("で分析されました。--------"), std::string::npos) << face;
+    const std::string profile = Squeezed(Text(Pdf(), 2));
+    EXPECT_NE(profile.find("[VarentaProfile]"), std::string::npos);
+    EXPECT_NE(profile.find("氏名：" + forty("名")), std::string::npos) << profile;
 }
 
 TEST_F(PrintedReportTest, GraphicOffPrintsTheTextChartInstead)
