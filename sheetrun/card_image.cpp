@@ -16,7 +16,35 @@ std::string Ruler()
     return ruler;
 }
 
+// The digit a digit row marks: "" none, "？" more than one.
+std::string RowDigit(const MarkGrid& grid, int row)
+{
+    std::string digit;
+    for (int position = 1; position <= kDigitPositions; ++position)
+        if (grid.Marked(row, position))
+            digit = digit.empty() ? std::to_string(DigitAt(position)) : "？";
+    return digit;
+}
+
 }  // namespace
+
+std::string CardValues(const MarkGrid& grid)
+{
+    std::string number;
+    for (int row = 1; row <= kFileNumberRows; ++row) {
+        const std::string digit = RowDigit(grid, row);
+        if (!(digit == "0" && number.empty()))  // leading zeros are no part of the number
+            number += digit;
+    }
+    const std::string units = RowDigit(grid, kAgeUnitsRow);
+    std::string age = RowDigit(grid, kAgeTensRow);
+    age = age == "0" ? units : age + (units.empty() ? "？" : units);
+    const bool male = grid.Marked(kMaleCell.first, kMaleCell.second);
+    const bool female = grid.Marked(kFemaleCell.first, kFemaleCell.second);
+    const std::string sex = male == female ? "？" : male ? "男" : "女";
+    return "ファイル番号 " + (number.empty() ? std::string("なし") : number) + "　年齢 " + (age.empty() ? "？" : age) +
+           "　性別 " + sex;
+}
 
 std::vector<std::string> CardImageLines(const MarkGrid& grid, int cardCount)
 {
@@ -30,6 +58,7 @@ std::vector<std::string> CardImageLines(const MarkGrid& grid, int cardCount)
     lines.push_back("[ Card Image ] ");
     lines.push_back("");
     lines.push_back(heading);
+    lines.push_back(sjis::FromUtf8(CardValues(grid)));
     lines.push_back(title);
     lines.push_back(ruler);
     lines.push_back("");

@@ -80,6 +80,29 @@ std::string FailedCards(const std::vector<std::string>& cards)
     return sjis::FromUtf8("報告書を作成できなかったカードがあります：" + list);
 }
 
+std::string PdfOnlyCards(const std::vector<std::string>& cards)
+{
+    std::string text = "印刷できなかったカードがあります。報告書は PDF として保存してあります。"
+                       "プリンタの設定を確かめて、PDF を印刷してください：";
+    for (const auto& card : cards)
+        text += "\r\n　" + card;
+    return sjis::FromUtf8Lenient(text);
+}
+
+std::string RunSummaryCards(int read, int written, int setAside, int refused)
+{
+    return sjis::FromUtf8("読み取り終了：カード " + std::to_string(read) + " 枚（書き出し " + std::to_string(written) +
+                          " 枚、保留 " + std::to_string(setAside) + " 枚、受け付けなかったカード " +
+                          std::to_string(refused) + " 枚）");
+}
+
+std::string RunSummaryPages(int pages, int written, int setAside, int refused)
+{
+    return sjis::FromUtf8("読み取り終了：" + std::to_string(pages) + " ページ（書き出し " + std::to_string(written) +
+                          " 枚、保留 " + std::to_string(setAside) + " 枚、読み取れなかったページ " +
+                          std::to_string(refused) + " 枚）");
+}
+
 std::string ScannerResolutionRefused(int leastDpi, double tookDpi)
 {
     std::string text = "スキャナーを " + std::to_string(leastDpi) + " dpi 以上で読み取るように設定できませんでした";
@@ -91,6 +114,17 @@ std::string ScannerResolutionRefused(int leastDpi, double tookDpi)
 SJIS_FIXED_TEXT(ScannerNotReady, "スキャナーを使う準備ができませんでした（SANE）。")
 SJIS_FIXED_TEXT(ScannerJammed, "スキャナーで用紙が詰まりました。")
 SJIS_FIXED_TEXT(ScannerNotRead, "スキャナーから読み取れませんでした。")
+SJIS_FIXED_TEXT(NextSheetQuestion, "次の用紙をセットして［読み取り］、終わりなら［終了］を押してください。")
+
+std::string ScannerOptionRefused(const std::string& name, const std::string& value)
+{
+    return sjis::FromUtf8Lenient("スキャナーの設定 " + name + " を「" + value + "」にできませんでした。");
+}
+
+std::string ReadingCard(int count)
+{
+    return sjis::FromUtf8(std::to_string(count) + " 枚目を読み取り中");
+}
 
 std::string ScannerNotOpened(const std::string& device)
 {
@@ -153,9 +187,11 @@ std::string UncertainCardNotWritten(const std::string& card, const std::vector<s
     return sjis::FromUtf8Lenient(text);
 }
 
-std::string UncertainCellLine(int row, int position, const std::string& field)
+std::string UncertainCellLine(int row, int position, const std::string& field, const std::string& more)
 {
-    return std::to_string(row) + " 行 " + std::to_string(position) + " 位置" + (field.empty() ? "" : "（" + field + "）");
+    const std::string where =
+        std::to_string(row) + " 行 " + std::to_string(position) + " 位置" + (more.empty() ? "" : "、" + more);
+    return field.empty() ? where : field + "（" + where + "）";
 }
 
 std::string PagesNotWritten(const std::vector<std::string>& cards)

@@ -42,6 +42,13 @@ std::string VarentaTimedOut(const std::string& card, int seconds);
 std::string PrintQueueSkipped(const std::string& card);
 // The cards of the run left without a report, shown when the run ends.
 std::string FailedCards(const std::vector<std::string>& cards);
+// The cards whose report exists only as its PDF ("2枚目（102）：/data/102.pdf",
+// UTF-8, one a line), shown when the run ends.
+std::string PdfOnlyCards(const std::vector<std::string>& cards);
+// What became of the cards when the run ends: of the reader's cards, and of
+// scanned pages.
+std::string RunSummaryCards(int read, int written, int setAside, int refused);
+std::string RunSummaryPages(int pages, int written, int setAside, int refused);
 
 // Where a scanned card came from (UTF-8): the n-th page of the scanner
 // ("スキャナーの 3 ページ目"), the n-th page of a file of several pages
@@ -60,6 +67,15 @@ const std::string& ScannerNotReady();
 std::string ScannerNotOpened(const std::string& device);
 const std::string& ScannerJammed();
 const std::string& ScannerNotRead();
+// A backend option named for the scanner that it does not take.
+std::string ScannerOptionRefused(const std::string& name, const std::string& value);
+// A scanner without a feeder has read its sheet: the question for the next
+// one, and its two answers (UTF-8).
+const std::string& NextSheetQuestion();
+inline constexpr const char* kScanNextSheet = "読み取り";
+inline constexpr const char* kEndScanning = "終了";
+// The run's progress while card (or page) count is read.
+std::string ReadingCard(int count);
 // The folder of scans (reason common::ErrorReason's, folder and path native):
 // not opened, holding no page, or its card layout file not read.
 std::string ImageFolderNotOpened(const std::string& reason, const std::string& folder);
@@ -95,13 +111,44 @@ std::string CardSetAside(const std::string& card, const std::vector<std::string>
 // written, the cards set aside and the pages not read as cards.
 std::string PagesRead(int pages, int written, int setAside, int refused);
 // A scanned card with uncertain cells that nobody decided; one line per cell
-// (UTF-8, "13 行 10 位置（第 21 項目の[ﾊｲ]）").
+// (UTF-8, "問 21：はい（13 行 10 位置）").
 std::string UncertainCardNotWritten(const std::string& card, const std::vector<std::string>& cells);
-// One such line (UTF-8): the cell's row and position, and the field it
-// belongs to when it has one.
-std::string UncertainCellLine(int row, int position, const std::string& field);
+// One cell in words (UTF-8): the field it belongs to first when it has one,
+// then its row and position and what more is said ("問 37：はい（11 行 3
+// 位置、読み取り値 2）").
+std::string UncertainCellLine(int row, int position, const std::string& field,
+                              const std::string& more = "");
 // The pages of the run that were not written, shown when the run ends.
 std::string PagesNotWritten(const std::vector<std::string>& cards);
+
+// The review window of a scanned card (UTF-8). Its outline colours and
+// their legend: a cell the examiner leaves marked, one left blank, and the
+// cell chosen in the list.
+namespace review {
+inline constexpr const char* kTitle = "マークの確認";
+inline constexpr const char* kUncertain =
+    "枠で囲んだ欄は読み取りが確かではありません。用紙を見て、マークの有無を確かめてください"
+    "（Space キーかクリックでマークの有無を切り替えます）。";
+// %1: the decoding's reasons.
+inline constexpr const char* kRejected =
+    "このカードはこのままでは書き出せません：%1\n枠で囲んだ欄を用紙と見比べて、マークを正しく付け直してください。";
+inline constexpr const char* kLegendMarked = "赤枠：マークあり";
+inline constexpr const char* kLegendBlank = "橙枠：マークなし";
+inline constexpr const char* kLegendChosen = "太枠：一覧で選んでいる欄";
+inline constexpr const char* kMarkColumn = "マーク";
+inline constexpr const char* kFieldColumn = "欄";
+// After a row's coordinates: what the reader read there (0..9).
+inline constexpr const char* kReading = "読み取り値 ";
+inline constexpr const char* kConfirm = "確定";
+inline constexpr const char* kSetAside = "保留（書き出さない）";
+inline constexpr const char* kZoomIn = "拡大";
+inline constexpr const char* kZoomOut = "縮小";
+inline constexpr const char* kWholePage = "ページ全体";
+// Escape or the window's close: asked before the card is set aside.
+inline constexpr const char* kSetAsideQuestion = "このカードを保留にしますか？\n保留にしたカードは書き出されません。";
+inline constexpr const char* kSetAsideYes = "保留にする";
+inline constexpr const char* kSetAsideNo = "確認に戻る";
+}  // namespace review
 
 // Subject files of the card's number hold another subject (card is
 // "2枚目（102）" or "2枚目（scan002.png）", number the file number; UTF-8):

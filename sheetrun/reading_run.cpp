@@ -14,6 +14,7 @@
 #include "varenta/core/work_lock.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace sheetrun {
@@ -86,8 +87,11 @@ RunEnd ReadingRun::Run()
 {
     failedCards_.clear();
     notWritten_.clear();
+    pdfOnly_.clear();
     noted_ = 0;
     refused_ = 0;
+    read_ = 0;
+    written_ = 0;
     // The working directory is this run's until it ends; each varenta it
     // starts shares the lock through the descriptor named in its
     // environment.
@@ -110,6 +114,8 @@ RunEnd ReadingRun::Run()
         skipBefore ? std::optional<std::string>(skipBefore) : std::nullopt;
     finishInterrupted();
     const RunEnd end = readCards();
+    // The count stands in the window while the run's last messages are read.
+    ui_.ShowProgress(summary(end));
     journal_.Remove();
     if (previous)
         ::setenv(lockVariable.c_str(), previous->c_str(), 1);
@@ -130,7 +136,19 @@ RunEnd ReadingRun::Run()
         ui_.ShowMessage(messages::PagesNotWritten(notWritten_));
     if (!failedCards_.empty())
         ui_.ShowMessage(messages::FailedCards(failedCards_));
+    if (!pdfOnly_.empty())
+        ui_.ShowMessage(messages::PdfOnlyCards(pdfOnly_));
     return end;
+}
+
+std::string ReadingRun::summary(RunEnd end) const
+{
+    const int setAside = NotWritten() - refused_;
+    if (source_.PagesStandAlone())
+        return messages::RunSummaryPages(read_, written_, setAside, refused_);
+    // The reader's stack stops at a card it refuses.
+    const int refused = end == RunEnd::kCardRejected || end == RunEnd::kCardFatal ? 1 : 0;
+    return messages::RunSummaryCards(read_, written_, setAside, refused);
 }
 
 RunEnd ReadingRun::readCards()
@@ -144,9 +162,12 @@ RunEnd ReadingRun::readCards()
     const ShowMessage show = [this](const std::string& text) { ui_.ShowMessage(text); };
     for (;;) {
         ++cardCount_;
+        ui_.ShowProgress(messages::ReadingCard(cardCount_));
         SourcedCard card;
         RunEnd end = RunEnd::kStackEnded;
         const CardSource::Feed feed = source_.Next(cardCount_, card, end, ui_);
+        if (feed != CardSource::Feed::kEnded)
+            ++read_;
         if (feed == CardSource::Feed::kSkipped) {
             notWritten_.push_back(messages::CardLabel(cardCount_, card.origin));
             ++refused_;
@@ -250,7 +271,7 @@ bool ReadingRun::Review(SourcedCard& card, const std::vector<std::string>& probl
             if (!reviewLog_)
                 reviewLog_ = std::make_unique<ReviewLog>(ReviewLog::PathIn(state_.DataDirectory));
             reviewLog_->Add(card.origin, cardCount_, cell, decision);
-            cells.push_back(messages::UncertainCellLine(cell.row, cell.position, CellField(cell.row, cell.position)));
+            cells.push_back(CellInWords(cell.row, cell.position));
         }
     } catch (const common::IoError& failure) {
         // The decisions stand; only their record is missing.
@@ -275,7 +296,7 @@ void ReadingRun::runVarenta()
         ui_.ListCardFailure(varenta::messages::WithReason(messages::CannotWriteFile(), failure));
     }
     const std::string card = messages::CardLabel(cardCount_, common::FileNameOf(state_.BasePath));
-    if (status == 0 || printServiceSilent(status, card))
+    if (status == 0 || pdfOnly(status, card, state_.BasePath))
         return;
     failedCards_.push_back(card);
     ui_.ListCardFailure(failureMessage(card, status));
@@ -290,16 +311,22 @@ std::string ReadingRun::failureMessage(const std::string& card, int status) cons
     return messages::ReportFailed(card, status);
 }
 
-bool ReadingRun::printServiceSilent(int status, const std::string& card)
+bool ReadingRun::pdfOnly(int status, const std::string& card, const std::string& basePath)
 {
-    if (status != static_cast<int>(varenta::ExitStatus::kPrintServiceSilent))
+    if (status == static_cast<int>(varenta::ExitStatus::kPrintServiceSilent)) {
+        // The later cards skip the queue instead of each waiting for it
+        // again.
+        if (printQueueSkippedFrom_.empty()) {
+            printQueueSkippedFrom_ = card;
+            ::setenv(varenta::kSkipPrintQueueVariable, "1", 1);
+        }
+    } else if (status != static_cast<int>(varenta::ExitStatus::kPdfOnly)) {
         return false;
-    // The report and its PDF are made; only the print job is missing. The
-    // later cards skip the queue instead of each waiting for it again.
-    if (printQueueSkippedFrom_.empty()) {
-        printQueueSkippedFrom_ = card;
-        ::setenv(varenta::kSkipPrintQueueVariable, "1", 1);
     }
+    std::error_code ignored;
+    const std::filesystem::path pdf = basePath + std::string(varenta::kPdfSuffix);
+    const std::filesystem::path shown = pdf.is_absolute() ? pdf : std::filesystem::absolute(pdf, ignored);
+    pdfOnly_.push_back(card + "：" + (shown.empty() ? pdf : shown).lexically_normal().string());
     return true;
 }
 
@@ -317,6 +344,7 @@ bool ReadingRun::WriteCard(RunEnd& end)
         record(JournalStep::kWritten);
         varenta::WriteHandOffFile(handOffPath_, state_.BasePath, cardCount_);
         record(JournalStep::kStarted);
+        ++written_;
     } catch (const common::IoError& failure) {
         ui_.ShowMessage(varenta::messages::WithReason(messages::CannotWriteFile(), failure));
         end = RunEnd::kFileFailed;
@@ -385,7 +413,7 @@ void ReadingRun::finishInterrupted()
     } catch (const std::exception&) {
         // Removed at the run's end anyway.
     }
-    if (status == 0 || printServiceSilent(status, label)) {
+    if (status == 0 || pdfOnly(status, label, entry->basePath)) {
         ++noted_;
         ui_.ListCardFailure(messages::InterruptedCardFinished(label));
         return;

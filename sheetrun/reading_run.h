@@ -49,6 +49,12 @@
 //   card; every later varenta of the run gets VARENTA_SKIP_PRINT_QUEUE=1,
 //   and the run's end lists one notice naming the card from which no
 //   print job was sent.
+// - A card whose report exists only as its PDF (varenta's status
+//   kPrintServiceSilent or kPdfOnly: the print queue could not be used)
+//   is no failed card either; the run's end shows one notice naming each
+//   such card and its PDF. A card left without any copy is a failed card.
+// - The run's end tells what became of the cards (ShowProgress): read,
+//   written, set aside, refused; for scans, the pages.
 // - Each card's steps go to the card journal (card_journal.h); a card an
 //   earlier run left unfinished is dealt with before the first card.
 #include "card.h"
@@ -91,6 +97,14 @@ public:
     // examiner chose 上書きする; false (読み飛ばす, the default) sets the card
     // aside. Nobody is asked in an unattended run: false.
     virtual bool ConfirmOverwrite(const std::string& /*sjisQuestion*/) { return false; }
+    // A source that holds one sheet at a time (a flatbed scanner) has read
+    // its sheet: true when the examiner laid the next one on and chose
+    // ［読み取り］, false for ［終了］. Nobody is asked in an unattended run:
+    // false, the run ends normally.
+    virtual bool NextSheet() { return false; }
+    // The run's progress (Shift-JIS, "2 枚目を読み取り中"), shown while the
+    // card is read; an empty text when the run has ended.
+    virtual void ShowProgress(const std::string& /*sjisText*/) {}
 };
 
 // Exit status of an unattended run: 0 end of the stack; 1 card rejected
@@ -133,6 +147,8 @@ public:
     int Noted() const { return noted_; }
     // What ExitStatus gives for this run's end.
     int Status(RunEnd end) const { return ExitStatus(end, FailedReports() + NotWritten() + Noted()); }
+    // Cards of this run whose report exists only as its PDF.
+    int PdfOnly() const { return static_cast<int>(pdfOnly_.size()); }
 
     // Called after each step of a card has been recorded in the journal
     // (tests stop a run there, as a kill would).
@@ -160,9 +176,12 @@ private:
     bool WriteCard(RunEnd& end);
     // The card's message for a varenta that failed with status.
     std::string failureMessage(const std::string& card, int status) const;
-    // true for a varenta that made the report and its PDF but found the
-    // print service silent: from then on every varenta skips the queue.
-    bool printServiceSilent(int status, const std::string& card);
+    // true for a varenta that made the report and its PDF but printed
+    // nothing (the card is noted with its PDF); when the print service was
+    // silent, every later varenta skips the queue.
+    bool pdfOnly(int status, const std::string& card, const std::string& basePath);
+    // What became of the cards, for the end of the run.
+    std::string summary(RunEnd end) const;
 
     varenta::RunState& state_;
     const ReaderSettings& settings_;
@@ -182,6 +201,9 @@ private:
     std::string origin_;  // the page of the card in hand (UTF-8)
     int noted_ = 0;
     std::string printQueueSkippedFrom_;  // the first card whose print service was silent (UTF-8)
+    std::vector<std::string> pdfOnly_;   // "2枚目（102）：/data/102.pdf", UTF-8
+    int read_ = 0;                       // cards (pages) the source delivered
+    int written_ = 0;                    // cards written and handed to varenta
 };
 
 }  // namespace sheetrun

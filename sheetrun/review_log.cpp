@@ -72,24 +72,29 @@ std::string CellField(int row, int position)
     const CellMeaning m = MeaningOf(row, position);
     switch (m.field) {
     case CardField::kFileNumber:
-        return "ファイル番号 " + std::to_string(m.place) + " けた目の " + std::to_string(m.digit);
+        return "ファイル番号 " + std::to_string(m.place) + " けた目：" + std::to_string(m.digit);
     case CardField::kAgeTens:
-        return "年齢の十の位の " + std::to_string(m.digit);
+        return "年齢 十の位：" + std::to_string(m.digit);
     case CardField::kAgeUnits:
-        return "年齢の一の位の " + std::to_string(m.digit);
+        return "年齢 一の位：" + std::to_string(m.digit);
     case CardField::kMale:
-        return "性別（男）";
+        return "性別：男";
     case CardField::kFemale:
-        return "性別（女）";
+        return "性別：女";
     case CardField::kAnswerYes:
-        return "第 " + std::to_string(m.item) + " 項目の[ﾊｲ]";
+        return "問 " + std::to_string(m.item) + "：はい";
     case CardField::kAnswerNo:
-        return "第 " + std::to_string(m.item) + " 項目の[ｲｲｴ]";
+        return "問 " + std::to_string(m.item) + "：いいえ";
     case CardField::kCardType:
     case CardField::kNone:
         break;
     }
     return "";
+}
+
+std::string CellInWords(int row, int position, const std::string& more)
+{
+    return messages::UncertainCellLine(row, position, CellField(row, position), more);
 }
 
 }  // namespace sheetrun

@@ -38,8 +38,12 @@ private:
     std::string text_;
 };
 
-// The field of a cell in words (UTF-8): "第 21 項目の[ﾊｲ]", "ファイル番号 3 けた目",
-// "年齢の十の位", "性別（男）".
+// The field of a cell in words (UTF-8), from the card layout (card.h):
+// "問 21：はい", "問 21：いいえ", "ファイル番号 3 けた目：5", "年齢 十の位：4",
+// "性別：男"; "" for a cell the card does not use.
 std::string CellField(int row, int position);
+// The field first, the reader's coordinates after: "問 21：はい（13 行 10 位置）";
+// more (such as the reading) follows the coordinates: "（13 行 10 位置、読み取り値 4）".
+std::string CellInWords(int row, int position, const std::string& more = "");
 
 }  // namespace sheetrun

@@ -91,10 +91,13 @@ echo "$version" | grep -q '^varenta [0-9]' || fail "varenta --version printed: $
 run "$root/usr/bin/sheetrun" --version | grep -q '^sheetrun [0-9]' || fail "sheetrun --version"
 
 # The unattended hand-off: varenta scores and reports the subject named in
-# CARD.$$$ and deletes the hand-off file.
+# CARD.$$$ and deletes the hand-off file. No print job is asked for
+# (VARENTA_SKIP_PRINT_QUEUE), so the run ends with 3: the report made, kept
+# only as its PDF.
 status=0
 run "$root/usr/bin/varenta" >"$tmp/varenta.out" 2>&1 || status=$?
-[ "$status" -eq 0 ] || { cat "$tmp/varenta.out"; fail "the hand-off run ended with status $status"; }
+[ "$status" -eq 3 ] || { cat "$tmp/varenta.out"; fail "the hand-off run ended with status $status"; }
+[ -s "$data/sample01.pdf" ] || fail "the hand-off run kept no sample01.pdf"
 [ ! -e "$work/CARD.\$\$\$" ] || fail "the hand-off file is still there"
 for suffix in RAW ZSC AIM; do
   [ -s "$data/sample01.$suffix" ] || fail "the hand-off run wrote no sample01.$suffix"

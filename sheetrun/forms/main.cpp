@@ -13,9 +13,11 @@
 //                       reads the scanned pages of the folder DIR (in
 //                       file-name order, each page one card) instead of
 //                       the reader; unattended with --start
-//   sheetrun --scanner DEVICE [--start]
+//   sheetrun --scanner DEVICE [--scanner-option NAME=VALUE]... [--start]
 //                       reads the pages of a SANE scanner's feeder (such
-//                       as "test:0" or what scanimage -L names)
+//                       as "test:0" or what scanimage -L names), or of a
+//                       flatbed one sheet per scan; NAME=VALUE sets one of
+//                       the backend's string options (pnm's "filename")
 //   sheetrun --blank-card FILE.pdf
 //                       writes the printable answer card (A4) and ends
 // The reader is the USB one (found through MARKLINK_USB_PATH as in every
@@ -86,6 +88,7 @@ int main(int argc, char** argv)
     std::string blankCard;
     std::string images;
     std::string scanner;
+    std::vector<sheetrun::scan::ScannerOption> scannerOptions;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--start") == 0) {
             start = true;
@@ -93,13 +96,19 @@ int main(int argc, char** argv)
             images = argv[++i];
         } else if (std::strcmp(argv[i], "--scanner") == 0 && i + 1 < argc) {
             scanner = argv[++i];
+        } else if (std::strcmp(argv[i], "--scanner-option") == 0 && i + 1 < argc) {
+            const std::string option = argv[++i];
+            const auto equals = option.find('=');
+            scannerOptions.push_back({option.substr(0, equals),
+                                      equals == std::string::npos ? std::string() : option.substr(equals + 1)});
         } else if (std::strcmp(argv[i], "--blank-card") == 0 && i + 1 < argc) {
             blankCard = argv[++i];
         } else if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("sheetrun %s\n", common::VarentaVersion());
             return 0;
         } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: sheetrun [--images DIR | --scanner DEVICE] [--start] | sheetrun --blank-card FILE.pdf | sheetrun --version\n");
+            std::printf("usage: sheetrun [--images DIR | --scanner DEVICE [--scanner-option NAME=VALUE]...] [--start]"
+                        " | sheetrun --blank-card FILE.pdf | sheetrun --version\n");
             return 0;
         }
     }
@@ -124,6 +133,7 @@ int main(int argc, char** argv)
     paths.helpFile = varenta::HelpFilePath(data);
     paths.scanGeometry = sheetrun::scan::GeometryPath(data);
     paths.scanner = scanner;
+    paths.scannerOptions = scannerOptions;
 
     sheetrun::forms::TfrmSheetrun form(state, paths, start);
     if (!images.empty())

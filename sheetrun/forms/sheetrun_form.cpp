@@ -53,6 +53,9 @@ TfrmSheetrun::TfrmSheetrun(varenta::RunState& state, ProgramPaths paths, bool un
     ListBox1->setFont(font);
     Label1 = new QLabel(FromSjis(messages::Prompt()), this);
     Label1->setObjectName("Label1");
+    // A long line (the run's summary, a folder's path) wraps instead of
+    // widening the window past the screen.
+    Label1->setWordWrap(true);
     btnOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     btnOK->setObjectName("btnOK");
     btnImages = new QPushButton(QStringLiteral("画像フォルダー..."), this);
@@ -96,7 +99,7 @@ void TfrmSheetrun::btnOKClick()
 {
     // One reading run per program: a second click while it runs (the
     // window stays responsive) must not start another on the same reader.
-    if (running_)
+    if (running_ || ended_)
         return;
     running_ = true;
     Label1->clear();
@@ -110,7 +113,7 @@ void TfrmSheetrun::btnOKClick()
         if (const scan::ScanModule* module =
                 scan::LoadScanModule(common::ExecutableDirectory(), problem, modulePath))
             scans = !paths_.imagesFolder.empty() ? module->imageFolder(paths_.imagesFolder, paths_.scanGeometry)
-                                                 : module->scanner(paths_.scanner, paths_.scanGeometry);
+                                                 : module->scanner(paths_.scanner, paths_.scanGeometry, paths_.scannerOptions);
         else
             scans = scan::UnavailableSource(messages::ScanModuleNotLoaded(problem, modulePath));
     }
@@ -122,12 +125,20 @@ void TfrmSheetrun::btnOKClick()
         run.emplace(state_, reader_, ui, paths_.handOffFile);
     end_ = run->Run();
     QApplication::restoreOverrideCursor();
+    status_ = run->Status(end_);
+    running_ = false;
+    if (!unattended_) {
+        // The examiner reads the list of cards and messages; the program
+        // ends when the window is closed (OK stays off: one run a program).
+        ended_ = true;
+        emit runEnded(status_);
+        return;
+    }
     btnOK->setEnabled(true);
     btnImages->setEnabled(true);
-    const int status = run->Status(end_);
     FormClose();
-    emit runEnded(status);
-    QCoreApplication::exit(status);
+    emit runEnded(status_);
+    QCoreApplication::exit(status_);
 }
 
 void TfrmSheetrun::SetImagesFolder(const std::string& folder)
@@ -139,7 +150,7 @@ void TfrmSheetrun::SetImagesFolder(const std::string& folder)
 
 void TfrmSheetrun::btnImagesClick()
 {
-    if (running_)
+    if (running_ || ended_)
         return;
     const QString folder = QFileDialog::getExistingDirectory(
         this, QStringLiteral("読み取る画像のフォルダー"), QString::fromStdString(paths_.imagesFolder));
@@ -179,6 +190,32 @@ bool TfrmSheetrun::ConfirmOverwrite(const std::string& sjisQuestion)
     return box.clickedButton() == overwrite;
 }
 
+bool TfrmSheetrun::NextSheet()
+{
+    if (unattended_)
+        return false;
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    QMessageBox box(QMessageBox::Question, windowTitle(), FromSjis(messages::NextSheetQuestion()), QMessageBox::NoButton,
+                    this);
+    box.setObjectName("nextSheetQuestion");
+    QPushButton* scan = box.addButton(QString::fromUtf8(messages::kScanNextSheet), QMessageBox::AcceptRole);
+    scan->setObjectName("scanNext");
+    QPushButton* end = box.addButton(QString::fromUtf8(messages::kEndScanning), QMessageBox::RejectRole);
+    end->setObjectName("endScanning");
+    box.setDefaultButton(scan);
+    box.setEscapeButton(end);
+    desktop::FitCaption(box);
+    box.exec();
+    QApplication::restoreOverrideCursor();
+    return box.clickedButton() == scan;
+}
+
+void TfrmSheetrun::ShowProgress(const std::string& sjisText)
+{
+    Label1->setText(FromSjis(sjisText));
+    QCoreApplication::processEvents();
+}
+
 void TfrmSheetrun::closeEvent(QCloseEvent* event)
 {
     if (running_) {
@@ -188,6 +225,8 @@ void TfrmSheetrun::closeEvent(QCloseEvent* event)
     }
     FormClose();
     event->accept();
+    if (ended_)
+        QCoreApplication::exit(status_);
 }
 
 void TfrmSheetrun::FormClose()
@@ -212,8 +251,10 @@ void TfrmSheetrun::btnHelpClick()
 
 void TfrmSheetrun::ShowMessage(const std::string& sjisText)
 {
-    if (unattended_)
-        ListBox1->addItem(FromSjis(sjisText));
+    // In the list as well, so that it can be read again when the run has
+    // ended.
+    ListBox1->addItem(FromSjis(sjisText));
+    ListBox1->scrollToBottom();
     // The ordinary cursor comes back while a box waits in a run.
     const bool boxInRun = running_ && !unattended_;
     if (boxInRun)
@@ -272,6 +313,7 @@ void TfrmSheetrun::ListCardFailure(const std::string& sjisText)
 {
     const QString text = FromSjis(sjisText);
     ListBox1->addItem(text);
+    ListBox1->scrollToBottom();
     std::fprintf(stderr, "sheetrun: %s\n", text.toUtf8().constData());
     std::fflush(stderr);
     QCoreApplication::processEvents();

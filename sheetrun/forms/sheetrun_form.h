@@ -9,8 +9,18 @@
 // VARENTA_UNATTENDED=1 in its environment.
 //
 // Decisions:
-// - [Form] geometry is written to sheetrun.ini whenever the program ends,
-//   at the end of a reading run as well as when the window is closed.
+// - [Form] geometry is written to sheetrun.ini whenever the program ends:
+//   when the window is closed, and at the end of an unattended run.
+// - An attended run leaves the window as it stands when it ends: the card
+//   list with every message of the run, and the summary of what became of
+//   the cards in place of the prompt; OK stays off, and the program ends,
+//   with the run's exit status, when the examiner closes the window.
+//   While the run goes on, the prompt line says which card is being read
+//   ("2 枚目を読み取り中").
+// - Every message of a run is also added to the list (attended, besides
+//   its box).
+// - A scanner without a feeder asks for each next sheet (［読み取り］ /
+//   ［終了］, Escape ends).
 // - A card whose varenta failed is listed under the card image and on
 //   standard error, attended or not, without a box: the stack goes on. The
 //   list of such cards is shown once when the run ends.
@@ -24,6 +34,7 @@
 //   読み飛ばす (読み飛ばす is the default button and Escape); unattended it
 //   is set aside without asking.
 #include "sheetrun/reading_run.h"
+#include "sheetrun/scan/sane_source.h"
 #include "sheetrun/settings.h"
 #include "varenta/core/run_state.h"
 #include "varenta/core/subject_files.h"
@@ -46,10 +57,11 @@ struct ProgramPaths {
     std::string imagesFolder;
     std::string scanGeometry;
     // A SANE scanner whose feeder gives the cards ("" none; a folder of
-    // scans comes first).
+    // scans comes first), and backend options for it (--scanner-option).
     std::string scanner;
     // The examiner's manual (varenta::HelpFilePath).
     std::string helpFile;
+    std::vector<scan::ScannerOption> scannerOptions;
 };
 
 class TfrmSheetrun : public QWidget, private ReadingUi {
@@ -97,6 +109,8 @@ private:
     void ListCardFailure(const std::string& sjisText) override;
     bool ReviewCard(int cardCount, SourcedCard& card) override;
     bool ConfirmOverwrite(const std::string& sjisQuestion) override;
+    bool NextSheet() override;
+    void ShowProgress(const std::string& sjisText) override;
     void Pump(int ms);
     // Processes window events until fd is readable or ms have passed
     // (process.h's WaitReadable).
@@ -107,6 +121,8 @@ private:
     bool unattended_;
     ReaderSettings reader_;
     bool running_ = false;
+    bool ended_ = false;  // an attended run has ended; closing ends the program
+    int status_ = 0;
     bool geometryWritten_ = false;
     RunEnd end_ = RunEnd::kStackEnded;
 };

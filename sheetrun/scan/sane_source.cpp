@@ -88,8 +88,8 @@ SANE_Word ScanResolutionFor(const SANE_Option_Descriptor& o)
     return best;
 }
 
-SaneSource::SaneSource(std::string device, std::string geometryPath)
-    : device_(std::move(device)), geometryPath_(std::move(geometryPath))
+SaneSource::SaneSource(std::string device, std::string geometryPath, std::vector<ScannerOption> options)
+    : device_(std::move(device)), geometryPath_(std::move(geometryPath)), options_(std::move(options))
 {
 }
 
@@ -124,6 +124,7 @@ bool SaneSource::Open(ReadingUi& ui)
 
 bool SaneSource::SetOptions(ReadingUi& ui)
 {
+    feeder_ = false;
     for (SANE_Int i = 1;; ++i) {
         const SANE_Option_Descriptor* o = sane_get_option_descriptor(handle_, i);
         if (!o)
@@ -145,8 +146,10 @@ bool SaneSource::SetOptions(ReadingUi& ui)
                     continue;
                 std::vector<char> text(static_cast<std::size_t>(o->size) + 1, 0);
                 std::strncpy(text.data(), value.c_str(), static_cast<std::size_t>(o->size));
-                if (sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, text.data(), nullptr) == SANE_STATUS_GOOD)
+                if (sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, text.data(), nullptr) == SANE_STATUS_GOOD) {
+                    feeder_ = feeder_ || name == SANE_NAME_SCAN_SOURCE;
                     break;
+                }
             }
         } else if (name == SANE_NAME_SCAN_RESOLUTION && (o->type == SANE_TYPE_INT || o->type == SANE_TYPE_FIXED) &&
                    o->size == sizeof(SANE_Word)) {
@@ -161,11 +164,39 @@ bool SaneSource::SetOptions(ReadingUi& ui)
             }
         }
     }
+    for (const ScannerOption& wanted : options_) {
+        bool set = false;
+        for (SANE_Int i = 1;; ++i) {
+            const SANE_Option_Descriptor* o = sane_get_option_descriptor(handle_, i);
+            if (!o)
+                break;
+            if (!o->name || wanted.name != o->name || o->type != SANE_TYPE_STRING || !SANE_OPTION_IS_SETTABLE(o->cap) ||
+                !SANE_OPTION_IS_ACTIVE(o->cap) || wanted.value.size() >= static_cast<std::size_t>(o->size))
+                continue;
+            std::vector<char> text(static_cast<std::size_t>(o->size), 0);
+            std::memcpy(text.data(), wanted.value.data(), wanted.value.size());
+            set = sane_control_option(handle_, i, SANE_ACTION_SET_VALUE, text.data(), nullptr) == SANE_STATUS_GOOD;
+            break;
+        }
+        if (!set) {
+            ui.ShowMessage(messages::ScannerOptionRefused(wanted.name, wanted.value));
+            return false;
+        }
+    }
     return true;
 }
 
 CardSource::Feed SaneSource::Next(int cardCount, SourcedCard& card, RunEnd& end, ReadingUi& ui)
 {
+    if (page_ > 0 && !feeder_) {
+        // A flatbed holds one sheet: the scan is over, and the next one is
+        // made only when the examiner has laid the next sheet on the glass.
+        sane_cancel(handle_);
+        if (!ui.NextSheet()) {
+            end = RunEnd::kStackEnded;
+            return Feed::kEnded;
+        }
+    }
     const SANE_Status started = sane_start(handle_);
     if (started == SANE_STATUS_NO_DOCS) {
         // The run counts what became of the pages.

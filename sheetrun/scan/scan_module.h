@@ -12,10 +12,12 @@
 // inside it. It is never unloaded: sources it made may live to the
 // program's end.
 #include "card_geometry.h"
+#include "sane_source.h"  // ScannerOption (SANE's header only, nothing linked)
 #include "sheetrun/card_source.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sheetrun::scan {
 
@@ -28,7 +30,8 @@ struct ScanModule {
     int version = kScanModuleVersion;
     // image_folder_source.h and sane_source.h.
     std::unique_ptr<CardSource> (*imageFolder)(const std::string& folder, const std::string& geometryPath) = nullptr;
-    std::unique_ptr<CardSource> (*scanner)(const std::string& device, const std::string& geometryPath) = nullptr;
+    std::unique_ptr<CardSource> (*scanner)(const std::string& device, const std::string& geometryPath,
+                                           const std::vector<ScannerOption>& options) = nullptr;
     // LoadGeometry of card_geometry.h (throws as it does).
     CardGeometry (*loadGeometry)(const std::string& path) = nullptr;
 };

@@ -12,9 +12,10 @@ std::unique_ptr<CardSource> MakeImageFolder(const std::string& folder, const std
     return std::make_unique<ImageFolderSource>(folder, geometryPath);
 }
 
-std::unique_ptr<CardSource> MakeScanner(const std::string& device, const std::string& geometryPath)
+std::unique_ptr<CardSource> MakeScanner(const std::string& device, const std::string& geometryPath,
+                                        const std::vector<ScannerOption>& options)
 {
-    return std::make_unique<SaneSource>(device, geometryPath);
+    return std::make_unique<SaneSource>(device, geometryPath, options);
 }
 
 const ScanModule kTable{kScanModuleVersion, &MakeImageFolder, &MakeScanner, &LoadGeometry};

@@ -389,25 +389,51 @@ TEST_F(CardFiles, FailuresAreIoErrorsAndLeaveNoRemarksFile)
 TEST(CardImage, HeadingRulersAndOneColumnPerRow)
 {
     std::vector<std::string> only = CardImageLines(CardBuilder().Grid(), 3);
-    ASSERT_EQ(only.size(), 18u);
+    ASSERT_EQ(only.size(), 19u);
     EXPECT_EQ(sjis::ToUtf8(only[0]), "3枚目");
     EXPECT_EQ(only[1], "[ Card Image ] ");
     EXPECT_EQ(only[2], "");
     EXPECT_EQ(only[3].size(), 30u);
     EXPECT_EQ(sjis::ToUtf8(only[3]), "ﾌｧｲﾙ番号　　名前:             ");
-    EXPECT_EQ(sjis::ToUtf8(only[4]), "5因子回答用紙");
-    EXPECT_EQ(only[5], "-------+-+-----+-----+---");
-    EXPECT_EQ(only[6], "");
-    for (int i = 7; i < 17; ++i)
+    EXPECT_EQ(sjis::ToUtf8(only[4]), "ファイル番号 なし　年齢 ？　性別 ？");
+    EXPECT_EQ(sjis::ToUtf8(only[5]), "5因子回答用紙");
+    EXPECT_EQ(only[6], "-------+-+-----+-----+---");
+    EXPECT_EQ(only[7], "");
+    for (int i = 8; i < 18; ++i)
         EXPECT_EQ(only[static_cast<std::size_t>(i)], std::string(25, ' ')) << i;
-    EXPECT_EQ(only[17], only[5]);
+    EXPECT_EQ(only[18], only[6]);
 
     // Digit 0 of row 1 (position 10) is on the first grid line, digit 9 of
     // row 2 (position 1) on the last; position 11 (sex) is not shown.
     std::vector<std::string> lines =
         CardImageLines(CardBuilder().Digit(1, 0).Digit(2, 9).Sex(true, false).Answer(70, -1).Grid(), 1);
-    EXPECT_EQ(lines[7], "I" + std::string(24, ' '));
-    EXPECT_EQ(lines[16], " I" + std::string(21, ' ') + "I ");
+    EXPECT_EQ(lines[8], "I" + std::string(24, ' '));
+    EXPECT_EQ(lines[17], " I" + std::string(21, ' ') + "I ");
+}
+
+TEST(CardImage, TheValuesLineSaysWhatTheMarksSay)
+{
+    const struct {
+        const char* name;
+        CardBuilder card;
+        const char* values;
+    } cases[] = {
+        {"a good card", CardBuilder().FileNumber({0, 0, 1, 0, 1}).Age(3, 5).Sex(true, false),
+         "ファイル番号 101　年齢 35　性別 男"},
+        {"a one-digit age, tens marked 0", CardBuilder().FileNumber({7}).Age(0, 5).Sex(false, true),
+         "ファイル番号 7　年齢 5　性別 女"},
+        {"a one-digit age, tens empty", CardBuilder().FileNumber({7}).Age(-1, 8).Sex(false, true),
+         "ファイル番号 7　年齢 8　性別 女"},
+        {"units missing, both sexes", CardBuilder().FileNumber({4, 2}).Age(8, -1).Sex(true, true),
+         "ファイル番号 42　年齢 8？　性別 ？"},
+        {"a row marked twice", CardBuilder().FileNumber({4, 2}).Digit(2, 3).Age(2, 0).Sex(true, false),
+         "ファイル番号 4？　年齢 20　性別 男"},
+        {"only zeros", CardBuilder().FileNumber({0, 0}).Age(1, 9).Sex(true, false), "ファイル番号 なし　年齢 19　性別 男"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CardValues(c.card.Grid()), c.values);
+    }
 }
 
 }  // namespace

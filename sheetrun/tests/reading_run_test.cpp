@@ -158,13 +158,17 @@ TEST_F(ReadingRunTest, ACardWhoseReportFailedIsListedAndTheStackGoesOn)
 
 // A varenta whose print service was silent made its report and PDF: the
 // card is no failure, the later varentas skip the queue, and the run's end
-// names the card once. A varenta ended for its time limit is a failed card.
+// names the card once. One whose print queue could not be used (status 4)
+// made them too, and changes nothing for the later cards. Every card left
+// with only its PDF is named with the PDF in one notice at the end. A
+// varenta ended for its time limit is a failed card.
 TEST_F(ReadingRunTest, ASilentPrintServiceMakesTheLaterCardsSkipTheQueue)
 {
     const std::string deck = DeckCard(Good({1}, 25, true)) + DeckCard(Good({2}, 41, false)) +
                              DeckCard(Good({3}, 67, true)) + DeckCard(Good({4}, 30, false));
     const int silent = static_cast<int>(varenta::ExitStatus::kPrintServiceSilent);
-    ui.varentaStatus = {0, silent, kTimedOut, silent};
+    const int pdfOnly = static_cast<int>(varenta::ExitStatus::kPdfOnly);
+    ui.varentaStatus = {pdfOnly, silent, kTimedOut, silent};
     settings.varentatimeout = 7;
     ::unsetenv(varenta::kSkipPrintQueueVariable);
     emulator::SheetDeck::Install(*reader, emulator::ParseDeck(deck));
@@ -180,8 +184,12 @@ TEST_F(ReadingRunTest, ASilentPrintServiceMakesTheLaterCardsSkipTheQueue)
                   "message シート送りに失敗しました。\r\nすべてのカードを読み取りました（4 枚）。",
                   "failed 印刷サービスが応答しないため、2枚目（2）から後のカードは印刷ジョブを送っていません。"
                   "報告書の PDF は各被験者のファイルと同じフォルダーにあります。",
-                  "message 報告書を作成できなかったカードがあります：3枚目（3）"}));
+                  "message 報告書を作成できなかったカードがあります：3枚目（3）",
+                  "message 印刷できなかったカードがあります。報告書は PDF として保存してあります。"
+                  "プリンタの設定を確かめて、PDF を印刷してください：\r\n　1枚目（1）：" +
+                      (dir / "1.pdf") + "\r\n　2枚目（2）：" + (dir / "2.pdf") + "\r\n　4枚目（4）：" + (dir / "4.pdf")}));
     EXPECT_EQ(run.FailedReports(), 1);
+    EXPECT_EQ(run.PdfOnly(), 3);
     EXPECT_EQ(run.Status(end), 1);
     // The variable is the run's: the process has it as before.
     EXPECT_EQ(std::getenv(varenta::kSkipPrintQueueVariable), nullptr);

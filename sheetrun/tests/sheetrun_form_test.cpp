@@ -71,6 +71,7 @@ TEST_F(SheetrunForm, SecondOkIsRefusedWhileVarentaRuns)
     bool okEnabledDuringRun = true;
     bool busyDuringRun = false;
     QStringList imageDuringWait;
+    QString labelDuringWait;
     QTimer::singleShot(300, [&] {
         wasRunning = form.Running();
         okEnabledDuringRun = form.btnOK->isEnabled();
@@ -78,6 +79,7 @@ TEST_F(SheetrunForm, SecondOkIsRefusedWhileVarentaRuns)
                         QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         for (int i = 0; i < form.ListBox1->count(); ++i)
             imageDuringWait << form.ListBox1->item(i)->text();
+        labelDuringWait = form.Label1->text();
         QTest::mouseClick(form.btnOK, Qt::LeftButton);  // refused
     });
     QTest::mouseClick(form.btnOK, Qt::LeftButton);
@@ -87,13 +89,17 @@ TEST_F(SheetrunForm, SecondOkIsRefusedWhileVarentaRuns)
     EXPECT_TRUE(busyDuringRun);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(statusSeen, 0);
-    ASSERT_GE(imageDuringWait.size(), 18);
+    ASSERT_GE(imageDuringWait.size(), 19);
     EXPECT_EQ(imageDuringWait[0], QStringLiteral("1枚目"));
     EXPECT_EQ(imageDuringWait[1], QStringLiteral("[ Card Image ] "));
     // Row 1 digit 4 (position 6) and row 2 digit 2 (position 8).
-    EXPECT_EQ(imageDuringWait[7 + 4], QStringLiteral("I").leftJustified(25, ' '));
-    EXPECT_EQ(imageDuringWait[7 + 2], QStringLiteral(" I").leftJustified(25, ' '));
-    EXPECT_TRUE(form.Label1->text().isEmpty());
+    EXPECT_EQ(imageDuringWait[4], QStringLiteral("ファイル番号 42　年齢 33　性別 男"));
+    EXPECT_EQ(imageDuringWait[8 + 4], QStringLiteral("I").leftJustified(25, ' '));
+    EXPECT_EQ(imageDuringWait[8 + 2], QStringLiteral(" I").leftJustified(25, ' '));
+    // While the card was read the prompt line said so; at the end it tells
+    // what became of the cards.
+    EXPECT_EQ(labelDuringWait, QStringLiteral("1 枚目を読み取り中"));
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("読み取り終了：カード 1 枚（書き出し 1 枚、保留 0 枚、受け付けなかったカード 0 枚）"));
     // Unattended: the end-of-stack message is in the list, with how
     // many cards were read.
     ASSERT_GT(form.ListBox1->count(), 0);
@@ -104,6 +110,49 @@ TEST_F(SheetrunForm, SecondOkIsRefusedWhileVarentaRuns)
     EXPECT_TRUE(common::FileExists(dir / "42.VRT"));
     // The geometry was written to sheetrun.ini at the end of the run.
     EXPECT_NE(common::ReadFile(dir / "sheetrun.ini").find("Width="), std::string::npos);
+}
+
+// An attended run leaves the window standing: the list holds the card and
+// the run's messages, the prompt line what became of the cards, OK stays
+// off; the program ends, with the run's status, when the window is closed.
+TEST_F(SheetrunForm, AnAttendedRunLeavesTheWindowUntilTheExaminerClosesIt)
+{
+    sheetrun::forms::ProgramPaths paths = ReaderWithOneCard("exit 2");
+    varenta::RunState state;
+    sheetrun::forms::TfrmSheetrun form(state, paths, false);
+    form.show();
+    QStringList boxes;
+    varenta::testing::ModalDriver driver;
+    driver.Handle([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes << box->text();
+            box->accept();
+        }
+    });
+    int statusSeen = -1;
+    QObject::connect(&form, &sheetrun::forms::TfrmSheetrun::runEnded, [&](int s) { statusSeen = s; });
+    QTest::mouseClick(form.btnOK, Qt::LeftButton);
+
+    EXPECT_EQ(statusSeen, 1);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.btnOK->isEnabled());
+    EXPECT_EQ(form.Label1->text(),
+              QStringLiteral("読み取り終了：カード 1 枚（書き出し 1 枚、保留 0 枚、受け付けなかったカード 0 枚）"));
+    QStringList list;
+    for (int i = 0; i < form.ListBox1->count(); ++i)
+        list << form.ListBox1->item(i)->text();
+    EXPECT_EQ(list.first(), QStringLiteral("1枚目"));
+    // Every box of the run is in the list as well.
+    ASSERT_EQ(boxes.size(), 2);
+    for (const QString& box : boxes)
+        EXPECT_TRUE(list.contains(box)) << box.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("1枚目（42）：varenta が報告書を作成できませんでした（終了コード 2）。")));
+    // A second OK starts nothing.
+    form.btnOKClick();
+    EXPECT_EQ(form.ListBox1->count(), list.size());
+    QTimer::singleShot(0, &form, &QWidget::close);
+    EXPECT_EQ(QCoreApplication::exec(), 1);
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(SheetrunForm, AFailedReportIsListedUnderTheCardAndEndsTheRunWithOne)
@@ -156,7 +205,10 @@ TEST_F(SheetrunForm, UnattendedRunsGoOnPastAHangingVarentaAndASilentPrintService
          "echo \"[${VARENTA_SKIP_PRINT_QUEUE-}]\" >> '" + log + "'\nexit 3", 2, 0,
          {QStringLiteral("シート送りに失敗しました。\nすべてのカードを読み取りました（2 枚）。"),
           QStringLiteral("印刷サービスが応答しないため、1枚目（42）から後のカードは印刷ジョブを送っていません。"
-                         "報告書の PDF は各被験者のファイルと同じフォルダーにあります。")},
+                         "報告書の PDF は各被験者のファイルと同じフォルダーにあります。"),
+          QStringLiteral("印刷できなかったカードがあります。報告書は PDF として保存してあります。"
+                         "プリンタの設定を確かめて、PDF を印刷してください：\n　1枚目（42）：%1\n　2枚目（43）：%2")
+              .arg(QString::fromStdString(dir / "42.pdf"), QString::fromStdString(dir / "43.pdf"))},
          "[]\n[1]\n"},
     };
     for (const Case& c : cases) {

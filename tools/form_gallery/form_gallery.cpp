@@ -10,11 +10,15 @@
 // modal window once its picture is taken. The subject files live in a
 // temporary directory; varenta.TXT is read beside this executable and the
 // sample subject from data/sample of the source tree.
+#include "common/atomic_file.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "sheetrun/card.h"
 #include "sheetrun/card_image.h"
+#include "sheetrun/forms/review_dialog.h"
 #include "sheetrun/forms/sheetrun_form.h"
+#include "sheetrun/scan/card_geometry.h"
+#include "sheetrun/scan/test_pages.h"
 #include "varenta/administration/forms/administration_forms.h"
 #include "varenta/administration/forms/end_message_form.h"
 #include "varenta/administration/forms/instruction_form.h"
@@ -28,6 +32,7 @@
 #include "varenta/report/forms/report_page_view.h"
 #include "varenta/app/forms/main_form.h"
 #include "varenta/desktop/qt_text.h"
+#include "varenta/core/questionnaire_form.h"
 #include "varenta/core/settings.h"
 #include "varenta/core/subject_files.h"
 
@@ -47,12 +52,20 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QKeyEvent>
 #include <QWindow>
 
+#include <opencv2/imgcodecs.hpp>
+
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <map>
 #include <set>
 
@@ -385,6 +398,137 @@ void Sheetrun(ModalDriver& driver, const QString& dir)
     form.hide();
 }
 
+// A card page as a scanner gives it: file number 101, age 35, male, every
+// item answered but item 8, whose yes box holds only a light small mark,
+// and a rubbed-out mark beside item 1's answer (two uncertain cells).
+cv::Mat ScannedCardPage(const sheetrun::scan::CardGeometry& g, bool uncertain)
+{
+    namespace tp = sheetrun::scan::testpages;
+    std::mt19937 random(11);
+    cv::Mat page = tp::DrawCard(g, 200);
+    std::set<sheetrun::CardCell> marked = {{6, sheetrun::DigitPosition(1)}, {7, sheetrun::DigitPosition(0)},
+                                           {8, sheetrun::DigitPosition(1)}, {sheetrun::kAgeTensRow, sheetrun::DigitPosition(3)},
+                                           {sheetrun::kAgeUnitsRow, sheetrun::DigitPosition(5)}, sheetrun::kMaleCell};
+    for (int item = 1; item <= kItemCount; ++item)
+        if (item != 8 || !uncertain)
+            marked.insert(sheetrun::AnswerCell(item, item % 3 != 0));
+    for (const sheetrun::CardCell& cell : marked)
+        tp::Mark(page, g, 200, cell.first, cell.second, 0.85, tp::Stroke::kFilled, random);
+    if (uncertain) {
+        const sheetrun::CardCell light = sheetrun::AnswerCell(8, true);
+        const sheetrun::CardCell rubbed = sheetrun::AnswerCell(1, false);
+        tp::Mark(page, g, 200, light.first, light.second, 0.25, tp::Stroke::kSmall, random);
+        tp::Erasure(page, g, 200, rubbed.first, rubbed.second, 0.2, random);
+    }
+    return tp::Scan(page, 200, {}, random);
+}
+
+// An installation of sheetrun in work: its varenta.ini (subjects in work,
+// no pause) and a stand-in varenta that ends with status.
+sheetrun::forms::ProgramPaths ScanInstallation(const std::string& work, const std::string& binDir, int status)
+{
+    QDir().mkpath(QString::fromStdString(work));
+    common::WriteFileAtomically(work + "/varenta.ini",
+                                "[Setup]\r\ndirectory=" + work + "\r\n[Reader]\r\ndelaytime=0\r\n",
+                                common::NewFileAccess::kShared);
+    common::WriteFileAtomically(work + "/varenta", "#!/bin/sh\nsleep 1\nexit " + std::to_string(status) + "\n",
+                                common::NewFileAccess::kShared);
+    ::chmod((work + "/varenta").c_str(), 0755);
+    sheetrun::forms::ProgramPaths paths;
+    paths.varentaConfig = work + "/varenta.ini";
+    paths.ownConfig = work + "/sheetrun.ini";
+    paths.handOffFile = work + "/" + std::string(kHandOffFile);
+    paths.varentaProgram = work + "/varenta";
+    paths.scanGeometry = sheetrun::scan::GeometryPath(binDir);
+    return paths;
+}
+
+void PressKey(QWidget* widget, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// sheetrun over a folder holding one scanned card with uncertain cells, the
+// examiner at the screen: the review window and its question before a card
+// is set aside (Escape), the progress line while varenta runs, the notice
+// of cards whose report is only a PDF (a varenta whose print queue could
+// not be used), and the window as the run leaves it.
+void SheetrunScans(ModalDriver& driver, const QString& dir, const std::string& binDir)
+{
+    const std::string work = dir.toStdString() + "/scan-run";
+    sheetrun::forms::ProgramPaths paths = ScanInstallation(work, binDir, 4);
+    const sheetrun::scan::CardGeometry g = sheetrun::scan::LoadGeometry(paths.scanGeometry);
+    QDir().mkpath(QString::fromStdString(work + "/scans"));
+    cv::imwrite(work + "/scans/card-101.png", ScannedCardPage(g, true));
+
+    RunState state;
+    sheetrun::forms::TfrmSheetrun form(state, paths, false);
+    form.SetImagesFolder(work + "/scans");
+    form.show();
+    driver.Handle([&](QWidget* modal, int showing) {
+        if (auto* review = qobject_cast<sheetrun::forms::ReviewDialog*>(modal)) {
+            if (showing == 1) {
+                Shoot(review, "sheetrun-review");
+                QPointer<QWidget> list = review->Cells;
+                QTimer::singleShot(0, [list] {
+                    if (list)
+                        PressKey(list, Qt::Key_Escape);
+                });
+            } else {
+                driver.Press(review->btnConfirm);
+                // varenta (the stand-in) runs for a second.
+                QTimer::singleShot(500, [&form] { Shoot(&form, "sheetrun-reading"); });
+            }
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (box->objectName() == QStringLiteral("setAsideQuestion")) {
+                Shoot(box, "sheetrun-review-set-aside");
+                driver.Press(box->findChild<QPushButton*>(QStringLiteral("backToReview")));
+                return;
+            }
+            if (box->text().contains(QStringLiteral("PDF")))
+                Shoot(box, "sheetrun-pdf-only");
+            driver.Press(box->button(QMessageBox::Ok));
+        }
+    });
+    form.btnOKClick();
+    Shoot(&form, "sheetrun-end");
+    // Closing would end the program; the gallery goes on.
+    form.hide();
+}
+
+// A flatbed scanner (SANE's pnm backend serving a scanned card): after the
+// sheet, the question for the next one.
+void SheetrunFlatbed(ModalDriver& driver, const QString& dir, const std::string& binDir)
+{
+    const std::string work = dir.toStdString() + "/flatbed-run";
+    sheetrun::forms::ProgramPaths paths = ScanInstallation(work, binDir, 0);
+    const sheetrun::scan::CardGeometry g = sheetrun::scan::LoadGeometry(paths.scanGeometry);
+    cv::imwrite(work + "/card.pgm", ScannedCardPage(g, false));
+    common::WriteFileAtomically(work + "/dll.conf", "pnm\n", common::NewFileAccess::kShared);
+    ::setenv("SANE_CONFIG_DIR", work.c_str(), 1);
+    paths.scanner = "pnm:0";
+    paths.scannerOptions = {{"filename", work + "/card.pgm"}};
+
+    RunState state;
+    sheetrun::forms::TfrmSheetrun form(state, paths, false);
+    form.show();
+    driver.Handle([&](QWidget* modal, int) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (box->objectName() == QStringLiteral("nextSheetQuestion")) {
+                Shoot(box, "sheetrun-next-sheet");
+                driver.Press(box->findChild<QPushButton*>(QStringLiteral("endScanning")));
+                return;
+            }
+            driver.Press(box->button(QMessageBox::Ok));
+        }
+    });
+    form.btnOKClick();
+    form.hide();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -420,6 +564,8 @@ int main(int argc, char** argv)
     Questionnaire(driver, dir.path(), items);
     MainAndReport(driver, dir.path(), binDir, sampleDir);
     Sheetrun(driver, dir.path());
+    SheetrunScans(driver, dir.path(), binDir);
+    SheetrunFlatbed(driver, dir.path(), binDir);
     std::fprintf(stderr, "form-gallery: %d pictures in %s\n", g_shots, qPrintable(g_out));
     return g_failures == 0 ? 0 : 1;
 }

@@ -91,6 +91,10 @@ std::vector<std::string> ReadRemarksLines(const std::string& path);
 void ReadRemarksInto(RunState& state);
 
 // --- hand-off file -------------------------------------------------------------
+// sheetrun writes it and starts varenta; varenta answers with its exit
+// status alone (varenta/core/exit_status.h): 0 done, 1 failed, 3 and 4 the
+// report made and kept only as its PDF (print service silent; print queue
+// not usable, said on standard error instead of a box).
 
 // Line 1 of the hand-off file's bytes (a Shift-JIS path) as a native path.
 // A line that is empty, holds a control character or is not Shift-JIS

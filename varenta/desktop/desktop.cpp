@@ -138,6 +138,15 @@ void FitCaption(QMessageBox& box)
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+QSize FittedToScreen(QSize wanted)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return wanted;
+    const QSize room = screen->availableGeometry().size() - kFrameAllowance;
+    return wanted.boundedTo(room.expandedTo(QSize(1, 1)));
+}
+
 std::optional<QPoint> CentredOnPrimaryScreen(QSize size)
 {
     QScreen* screen = QGuiApplication::primaryScreen();

@@ -58,6 +58,13 @@ std::optional<QPoint> CentredOnPrimaryScreen(QSize size);
 // screen; left where it is when no screen is known. Every form opens so.
 void CentreOnPrimaryScreen(QWidget& window, QSize size);
 
+// wanted, cut to the free area of the primary screen (QScreen's
+// availableGeometry: without panels and docks) less room for the window
+// manager's frame and title bar (kFrameAllowance), so that the whole window
+// and its buttons stay on the screen; wanted when no screen is known.
+inline constexpr QSize kFrameAllowance{16, 48};
+QSize FittedToScreen(QSize wanted);
+
 // The window's place and size as [Form] keeps them (WriteFormGeometry).
 FormGeometry FormGeometryOf(const QWidget& window);
 

@@ -32,6 +32,10 @@ const QStringList kFallbackFamilies = {
 constexpr double kFooterPoints = 8.0;
 constexpr int kProfileTextPixels = 12;
 
+// A half-width and a full-width character, measured against the columns.
+const QString kHalfWidthProbe = QStringLiteral("M");
+const QString kFullWidthProbe = QStringLiteral("あ");
+
 bool Installed(const QString& family)
 {
     return QFontDatabase::hasFamily(family) &&
@@ -93,6 +97,22 @@ QString ReportFontFamily(const std::string& fontname)
         if (Installed(family))
             return family;
     return {};
+}
+
+std::u32string JobCharacters(const PrintJob& job)
+{
+    std::u32string characters;
+    for (const std::u32string& line : job.lines)
+        characters += line;
+    characters += job.fileName.toStdU32String();
+    // The footer's page numbers, the profile's labels and figures: printable
+    // ASCII. Then the footer's and the profile's Japanese words.
+    for (char32_t c = 0x20; c < 0x7F; ++c)
+        characters += c;
+    characters += (kHalfWidthProbe + kFullWidthProbe + QStringLiteral("ページ男性女性")).toStdU32String();
+    if (job.profile)
+        characters += forms::FromSjis(job.profile->CodeType).toStdU32String();
+    return characters;
 }
 
 std::vector<std::u32string> LinesFromReport(std::string_view sjisBytes)
@@ -172,8 +192,8 @@ RenderOutcome RenderReport(QPagedPaintDevice& device, const PrintJob& job, int f
     // columns is drawn a line at a time; any other is placed character by
     // character on the columns.
     const bool columnTrue =
-        std::abs(bodyMetrics.horizontalAdvance(QStringLiteral("M")) - column) < column * 0.01 &&
-        std::abs(bodyMetrics.horizontalAdvance(QStringLiteral("あ")) - 2 * column) < column * 0.02;
+        std::abs(bodyMetrics.horizontalAdvance(kHalfWidthProbe) - column) < column * 0.01 &&
+        std::abs(bodyMetrics.horizontalAdvance(kFullWidthProbe) - 2 * column) < column * 0.02;
 
     QFont footer(job.fontFamily);
     footer.setPointSizeF(kFooterPoints);

@@ -67,6 +67,10 @@ struct RenderOutcome {
 RenderOutcome RenderReport(QPagedPaintDevice& device, const PrintJob& job, int fromPage = 1,
                            int toPage = 0);
 
+// Every character RenderReport may draw for job: its lines, the footer,
+// the profile page's texts and the characters it measures the font by.
+std::u32string JobCharacters(const PrintJob& job);
+
 // The Japanese fixed-pitch family for fontname (Shift-JIS): fontname when
 // installed, else the first installed of the fallbacks. Empty when none is.
 QString ReportFontFamily(const std::string& fontname);

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
+#include "varenta/printing/pdf_font.h"
 #include "varenta/printing/print_service.h"
 #include "varenta/desktop/qt_text.h"
 #include "varenta/core/messages.h"
@@ -83,6 +84,10 @@ std::string PdfPath(const RunState& state)
 
 std::optional<std::string> RenderPdf(const PrintJob& job, int fromPage, int toPage)
 {
+    // Drawn in the report font cut down to the job's characters, which the
+    // PDF writer embeds without scanning the whole font (pdf_font.h).
+    PrintJob pdfJob = job;
+    pdfJob.fontFamily = PdfFontFamily(job.fontFamily, JobCharacters(job));
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -91,7 +96,7 @@ std::optional<std::string> RenderPdf(const PrintJob& job, int fromPage, int toPa
         writer.setTitle(job.fileName);
         writer.setCreator(QStringLiteral("Varenta"));
         writer.setResolution(1200);
-        if (!RenderReport(writer, job, fromPage, toPage).ok)
+        if (!RenderReport(writer, pdfJob, fromPage, toPage).ok)
             return std::nullopt;
     }
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -151,9 +156,13 @@ CopiesOutcome PrintReportCopies(const RunState& state, const std::string& report
     case QueueOutcome::kPrinted:
         break;
     case QueueOutcome::kNoDefaultQueue:
-        ok = ok && pdfKept;
+        if (ok && pdfKept)
+            return CopiesOutcome::kNoDefaultQueue;
+        ok = false;
         break;
     case QueueOutcome::kFailed:
+        if (ok && pdfKept)
+            return CopiesOutcome::kQueueUnusable;
         ok = false;
         break;
     case QueueOutcome::kServiceSilent:

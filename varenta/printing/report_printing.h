@@ -26,9 +26,14 @@ namespace varenta::printing {
 std::string PdfPath(const RunState& state);
 
 enum class CopiesOutcome {
-    // Every copy asked for was made, or the default queue was asked for on
-    // a system that has none and the PDF was kept (the message says so).
+    // Every copy asked for was made.
     kMade,
+    // The default queue was asked for on a system that has none; the PDF
+    // was kept (the message says so).
+    kNoDefaultQueue,
+    // The named queue is missing or refused the job; the PDF was kept (the
+    // message says so).
+    kQueueUnusable,
     // The PDF was kept, but the print service did not answer in time: no
     // print job (the message says so).
     kPrintServiceSilent,

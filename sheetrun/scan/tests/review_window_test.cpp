@@ -16,6 +16,7 @@
 #include "sheetrun/scan/test_pages.h"
 #include "sheetrun/tests/card_fixture.h"
 #include "varenta/core/subject_files.h"
+#include "varenta/desktop/desktop.h"
 #include "varenta/desktop/testing/modal_driver.h"
 #include "varenta/desktop/testing/qt_printers.h"
 
@@ -24,7 +25,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -74,7 +78,7 @@ TEST(ReviewWindow, UncertainCellsAreDecidedBeforeTheCardIsWritten)
             // The light mark: a click on its box on the page toggles it;
             // the examiner leaves it marked.
             for (int i = 0; i < review->Cells->rowCount(); ++i) {
-                if (!review->Cells->item(i, 1)->text().startsWith(QStringLiteral("11 行 3 位置")))
+                if (!review->Cells->item(i, 1)->text().contains(QStringLiteral("（11 行 3 位置、")))
                     continue;
                 const auto* box = g.Find(11, 3);
                 const double scale = review->Page->width() / (g.pageWidthMm * sheetrun::scan::kPagePxPerMm);
@@ -98,9 +102,9 @@ TEST(ReviewWindow, UncertainCellsAreDecidedBeforeTheCardIsWritten)
     QTest::mouseClick(form.btnOK, Qt::LeftButton);
 
     EXPECT_EQ(cellsShown.size(), 2);
-    EXPECT_TRUE(cellsShown.value(0).startsWith(QStringLiteral("11 行 3 位置 第 8 項目の[ﾊｲ]（読み取り値 ")))
+    EXPECT_TRUE(cellsShown.value(0).startsWith(QStringLiteral("問 8：はい（11 行 3 位置、読み取り値 ")))
         << cellsShown.value(0).toStdString();
-    EXPECT_TRUE(cellsShown.value(1).startsWith(QStringLiteral("12 行 10 位置 第 1 項目の[ｲｲｴ]")))
+    EXPECT_TRUE(cellsShown.value(1).startsWith(QStringLiteral("問 1：いいえ（12 行 10 位置、")))
         << cellsShown.value(1).toStdString();
     EXPECT_FALSE(writtenDuringReview);
     EXPECT_TRUE(pageShown);
@@ -112,9 +116,9 @@ TEST(ReviewWindow, UncertainCellsAreDecidedBeforeTheCardIsWritten)
     answers[7] = 1;
     EXPECT_EQ(common::ReadFile(dir / "77.VRT"), varenta::FormatAnswerFile("MALE", answers));
     const std::string log = sjis::ToUtf8(common::ReadFile(dir / "scan-review.csv"));
-    EXPECT_NE(log.find("card.png,1,11,3,第 8 項目の[ﾊｲ],"), std::string::npos) << log;
+    EXPECT_NE(log.find("card.png,1,11,3,問 8：はい,"), std::string::npos) << log;
     EXPECT_NE(log.find(",マーク\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("card.png,1,12,10,第 1 項目の[ｲｲｴ],"), std::string::npos) << log;
+    EXPECT_NE(log.find("card.png,1,12,10,問 1：いいえ,"), std::string::npos) << log;
     EXPECT_NE(log.find(",マークなし\r\n"), std::string::npos) << log;
 }
 
@@ -161,7 +165,7 @@ void ReviewACardWithoutItsAge(bool confirm)
             // position 5.
             for (int i = 0; i < review->Cells->rowCount(); ++i) {
                 const QString text = review->Cells->item(i, 1)->text();
-                if (text.startsWith(QStringLiteral("9 行 8 位置")) || text.startsWith(QStringLiteral("10 行 5 位置")))
+                if (text.contains(QStringLiteral("（9 行 8 位置、")) || text.contains(QStringLiteral("（10 行 5 位置、")))
                     review->Toggle(i);
             }
             driver.Click(review->btnConfirm);
@@ -177,9 +181,9 @@ void ReviewACardWithoutItsAge(bool confirm)
     EXPECT_TRUE(prompt.contains(QStringLiteral("年齢欄のマークに欠落があります！"))) << prompt.toStdString();
     // The two age rows, nothing else.
     ASSERT_EQ(cellsShown.size(), 20);
-    EXPECT_TRUE(cellsShown.first().startsWith(QStringLiteral("9 行 1 位置 年齢の十の位の 9")))
+    EXPECT_TRUE(cellsShown.first().startsWith(QStringLiteral("年齢 十の位：9（9 行 1 位置、")))
         << cellsShown.first().toStdString();
-    EXPECT_TRUE(cellsShown.last().startsWith(QStringLiteral("10 行 10 位置 年齢の一の位の 0")))
+    EXPECT_TRUE(cellsShown.last().startsWith(QStringLiteral("年齢 一の位：0（10 行 10 位置、")))
         << cellsShown.last().toStdString();
     const std::string log = sjis::ToUtf8(common::ReadFile(dir / "scan-review.csv"));
     if (confirm) {
@@ -188,8 +192,8 @@ void ReviewACardWithoutItsAge(bool confirm)
         answers[0] = 1;
         EXPECT_EQ(common::ReadFile(dir / "77.VRT"), varenta::FormatAnswerFile("FEMALE", answers));
         EXPECT_EQ(common::ReadFile(dir / "77.REM").rfind("\r\n25\r\n", 0), 0u);
-        EXPECT_NE(log.find("card.png,1,9,8,年齢の十の位の 2,0,1.00,マーク\r\n"), std::string::npos) << log;
-        EXPECT_NE(log.find("card.png,1,10,5,年齢の一の位の 5,0,1.00,マーク\r\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("card.png,1,9,8,年齢 十の位：2,0,1.00,マーク\r\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("card.png,1,10,5,年齢 一の位：5,0,1.00,マーク\r\n"), std::string::npos) << log;
     } else {
         EXPECT_EQ(statusSeen, 1);
         EXPECT_FALSE(common::FileExists(dir / "77.VRT"));
@@ -197,6 +201,138 @@ void ReviewACardWithoutItsAge(bool confirm)
         EXPECT_NE(log.find("card.png,1,,,年齢欄のマークに欠落があります！,,,未確認（書き出さず）\r\n"), std::string::npos)
             << log;
     }
+}
+
+// A made-up scanned card for the window alone: a blank page of scan pixels
+// with two uncertain cells, item 8's yes read light (2), item 1's no read
+// dark (6).
+sheetrun::SourcedCard TwoUncertainCells()
+{
+    sheetrun::SourcedCard card;
+    card.origin = "card.png";
+    card.image.width = 1400;
+    card.image.height = 2000;
+    card.image.grey.assign(static_cast<std::size_t>(card.image.width * card.image.height), 255);
+    card.image.boxes = {{11, 3, 300, 900, 40, 30}, {12, 10, 1100, 1700, 40, 30}};
+    card.uncertain = {{11, 3, 2, 0.4}, {12, 10, 6, 0.6}};
+    return card;
+}
+
+// The window opens within the screen's free area (the offscreen screen is
+// narrower and lower than the window's own size) with both buttons inside
+// it; the page scrolls, and zooms in, out and to the whole page.
+TEST(ReviewWindow, FitsTheScreensFreeAreaWithItsButtonsShowing)
+{
+    sheetrun::forms::ReviewDialog review(1, TwoUncertainCells());
+    review.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&review));
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(free.width(), 1000) << "the screen must be smaller than the window wants";
+    EXPECT_LE(review.frameGeometry().height() + varenta::forms::desktop::kFrameAllowance.height() -
+                  (review.frameGeometry().height() - review.height()),
+              free.height())
+        << "room is left for the window manager's frame";
+    EXPECT_TRUE(free.contains(review.frameGeometry())) << review.frameGeometry().height() << " > " << free.height();
+    for (QPushButton* button : {review.btnConfirm, review.btnSetAside, review.btnZoomIn, review.btnZoomOut,
+                                review.btnWholePage}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(review.rect().contains(QRect(button->mapTo(&review, QPoint(0, 0)), button->size())));
+    }
+    auto* view = review.findChild<QScrollArea*>("PageView");
+    ASSERT_NE(view, nullptr);
+    const double opened = review.Scale();
+    review.btnZoomIn->click();
+    EXPECT_GT(review.Scale(), opened);
+    EXPECT_GT(review.Page->height(), view->viewport()->height()) << "the page scrolls";
+    review.btnZoomOut->click();
+    review.btnZoomOut->click();
+    EXPECT_LT(review.Scale(), opened);
+    review.btnWholePage->click();
+    EXPECT_LE(review.Page->height(), view->viewport()->height());
+    EXPECT_LE(review.Page->width(), view->viewport()->width());
+}
+
+// Keys alone: the list has the focus, Space toggles the chosen cell, the
+// arrow keys choose another, Tab goes on to 確定, and Enter confirms.
+TEST(ReviewWindow, SpaceTogglesTheChosenCellAndEnterConfirms)
+{
+    sheetrun::SourcedCard card = TwoUncertainCells();
+    sheetrun::forms::ReviewDialog review(1, card);
+    review.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&review));
+    QApplication::setActiveWindow(&review);
+    EXPECT_EQ(QApplication::focusWidget(), review.Cells);
+    QTest::keyClick(review.Cells, Qt::Key_Space);  // item 8 yes: a mark after all
+    QTest::keyClick(review.Cells, Qt::Key_Down);
+    QTest::keyClick(review.Cells, Qt::Key_Space);  // item 1 no: none after all
+    QTest::keyClick(review.Cells, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), review.btnConfirm);
+    review.Cells->setFocus();
+    QTest::keyClick(review.Cells, Qt::Key_Return);
+    EXPECT_EQ(review.result(), QDialog::Accepted);
+    review.Apply(card);
+    EXPECT_EQ(card.marks[sheetrun::CellIndex(11, 3)], 9);
+    EXPECT_EQ(card.marks[sheetrun::CellIndex(12, 10)], 0);
+}
+
+// Escape asks before the card is set aside: 確認に戻る keeps the window,
+// 保留にする sets the card aside, and nothing of it is written.
+TEST(ReviewWindow, EscapeAsksAndWritesNothing)
+{
+    testsupport::WorkDir dir;
+    const sheetrun::scan::CardGeometry g = sheetrun::scan::LoadGeometry(SCAN_CARD_JSON);
+    sheetrun::testing::CardBuilder card;
+    card.FileNumber({7, 7}).Age(2, 5).Sex(true, false).Answer(1, 1);
+    std::mt19937 random(3);
+    cv::Mat page = tp::DrawCard(g, 200);
+    for (const auto& box : g.cells)
+        if (sheetrun::CardCell{box.row, box.position} != sheetrun::kCardTypeCell && card.Grid().Marked(box.row, box.position))
+            tp::Mark(page, g, 200, box.row, box.position, 0.8, tp::Stroke::kFilled, random);
+    tp::Mark(page, g, 200, 11, 3, 0.25, tp::Stroke::kSmall, random);
+    QDir().mkdir(QString::fromStdString(dir / "scans"));
+    ASSERT_TRUE(cv::imwrite(dir / "scans/card.png", tp::Scan(page, 200, {}, random)));
+
+    sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "exit 0");
+    varenta::RunState state;
+    paths.scanGeometry = SCAN_CARD_JSON;
+    sheetrun::forms::TfrmSheetrun form(state, paths, false);
+    form.SetImagesFolder(dir / "scans");
+    form.show();
+
+    int asked = 0;
+    bool keyPending = false;
+    varenta::testing::ModalDriver driver;
+    driver.Handle([&](QWidget* modal) {
+        if (auto* review = qobject_cast<sheetrun::forms::ReviewDialog*>(modal)) {
+            if (keyPending)
+                return;
+            keyPending = true;
+            QTimer::singleShot(0, [&, review] {
+                QTest::keyClick(review->Cells, Qt::Key_Escape);
+                keyPending = false;
+            });
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (box->objectName() != QStringLiteral("setAsideQuestion")) {
+                box->accept();  // the end-of-run messages
+                return;
+            }
+            ++asked;
+            driver.Click(box->findChild<QPushButton*>(asked == 1 ? "backToReview" : "setAside"));
+        }
+    });
+    int statusSeen = -1;
+    QObject::connect(&form, &sheetrun::forms::TfrmSheetrun::runEnded, [&](int s) { statusSeen = s; });
+    QTest::mouseClick(form.btnOK, Qt::LeftButton);
+
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(statusSeen, 1);
+    EXPECT_FALSE(common::FileExists(dir / "77.VRT"));
+    EXPECT_FALSE(common::FileExists(dir / "77.REM"));
+    EXPECT_FALSE(common::FileExists(dir / "CARD.$$$"));
+    const std::string log = sjis::ToUtf8(common::ReadFile(dir / "scan-review.csv"));
+    EXPECT_NE(log.find("card.png,1,11,3,問 8：はい,"), std::string::npos) << log;
+    EXPECT_NE(log.find(",未確認（書き出さず）\r\n"), std::string::npos) << log;
 }
 
 TEST(ReviewWindow, TheExaminerMarksTheAgeACardLacks)

@@ -1,42 +1,78 @@
 // The scanner as a card source, through the reading run, against SANE's own
-// test backend: its feeder gives ten generated pages (not this card) and
-// then runs out. Each page is listed as no card and the run ends at the end
-// of the stack.
+// backends in a private SANE_CONFIG_DIR: the test backend's feeder gives ten
+// generated pages (not this card) and then runs out; each page is listed as
+// no card and the run ends at the end of the stack. The pnm backend is a
+// flatbed (no feeder) serving a scanned card from a file: one page per scan,
+// the next only when the examiner asks for it.
 #include "common/atomic_file.h"
 #include "common/sjis.h"
 #include "common/testing/temp_dir.h"
+#include "common/text_file.h"
 #include "sheetrun/reading_run.h"
+#include "sheetrun/scan/card_geometry.h"
 #include "sheetrun/scan/sane_source.h"
+#include "sheetrun/scan/test_pages.h"
+#include "sheetrun/tests/card_fixture.h"
+#include "varenta/core/subject_files.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 
 #include <cstdlib>
+#include <deque>
 
 namespace sheetrun::scan {
 namespace {
 
 struct ListingUi : ReadingUi {
     std::vector<std::string> events;  // UTF-8
+    // The examiner's answers to the next-sheet question, in turn (true:
+    // ［読み取り］); none left, or none at all (unattended): ［終了］.
+    std::deque<bool> nextSheet;
+    int asked = 0;
     void ShowMessage(const std::string& text) override { events.push_back("message " + sjis::ToUtf8(text)); }
     void ShowCardImage(const std::vector<std::string>&) override { events.push_back("image"); }
-    int RunVarenta() override { return 0; }
+    int RunVarenta() override
+    {
+        events.push_back("varenta");
+        return 0;
+    }
     void ListCardFailure(const std::string& text) override { events.push_back("listed " + sjis::ToUtf8(text)); }
     void Delay(int) override {}
+    bool NextSheet() override
+    {
+        ++asked;
+        events.push_back("next sheet?");
+        if (nextSheet.empty())
+            return false;
+        const bool scan = nextSheet.front();
+        nextSheet.pop_front();
+        return scan;
+    }
 };
+
+// The backends of this test only, whatever the machine's own set-up says.
+void UseBackend(const testsupport::TempDir& dir, const std::string& backend)
+{
+    common::WriteFileAtomically(dir / "dll.conf", backend + "\n", common::NewFileAccess::kShared);
+    ::setenv("SANE_CONFIG_DIR", dir.path().c_str(), 1);
+}
 
 TEST(SaneSource, TheTestScannersFeederRunsThroughTheReadingRun)
 {
     testsupport::TempDir dir;
-    common::WriteFileAtomically(dir / "dll.conf", "test\n", common::NewFileAccess::kShared);
-    ::setenv("SANE_CONFIG_DIR", dir.path().c_str(), 1);
+    UseBackend(dir, "test");
     varenta::RunState state;
     state.DataDirectory = dir.path();
     ReaderSettings settings;
     settings.delaytime = 0;
     ListingUi ui;
     SaneSource scanner("test:0", SCAN_CARD_JSON);
+    ui.nextSheet = {true, true};
     ReadingRun run(state, settings, ui, dir / "CARD.$$$", scanner);
     EXPECT_EQ(run.Run(), RunEnd::kStackEnded);
+    EXPECT_TRUE(scanner.HasFeeder());
+    EXPECT_EQ(ui.asked, 0) << "a feeder's pages follow without a question";
     ASSERT_EQ(ui.events.size(), 12u);
     for (int page = 1; page <= 10; ++page)
         EXPECT_EQ(ui.events[static_cast<std::size_t>(page - 1)].rfind(
@@ -49,11 +85,79 @@ TEST(SaneSource, TheTestScannersFeederRunsThroughTheReadingRun)
     EXPECT_EQ(run.Status(RunEnd::kStackEnded), 1);
 }
 
+TEST(SaneSource, AFlatbedIsReadOneSheetPerScanUntilTheExaminerEnds)
+{
+    // File number 58, age 41, female, item 3 yes and item 70 no, drawn and
+    // scanned at 200 dpi and served by the pnm backend as a flatbed's page.
+    const CardGeometry g = LoadGeometry(SCAN_CARD_JSON);
+    sheetrun::testing::CardBuilder card;
+    card.FileNumber({5, 8}).Age(4, 1).Sex(false, true).Answer(3, 1).Answer(70, -1);
+    std::mt19937 random(5);
+    cv::Mat page = testpages::DrawCard(g, 200);
+    for (const auto& box : g.cells)
+        if (CardCell{box.row, box.position} != kCardTypeCell && card.Grid().Marked(box.row, box.position))
+            testpages::Mark(page, g, 200, box.row, box.position, 0.85, testpages::Stroke::kFilled, random);
+    const cv::Mat scanned = testpages::Scan(page, 200, {}, random);
+
+    const struct {
+        const char* name;
+        std::deque<bool> answers;  // to the next-sheet question
+        int pages;
+        int asked;
+    } cases[] = {
+        {"unattended: one page, a normal end", {}, 1, 1},
+        {"the examiner ends after the first sheet", {false}, 1, 1},
+        {"two more sheets, then the end", {true, true, false}, 3, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        UseBackend(dir, "pnm");
+        ASSERT_TRUE(cv::imwrite(dir / "card.pgm", scanned));
+        varenta::RunState state;
+        state.DataDirectory = dir.path();
+        ReaderSettings settings;
+        settings.delaytime = 0;
+        ListingUi ui;
+        ui.nextSheet = c.answers;
+        SaneSource scanner("pnm:0", SCAN_CARD_JSON, {{"filename", dir / "card.pgm"}});
+        ReadingRun run(state, settings, ui, dir / "CARD.$$$", scanner);
+        EXPECT_EQ(run.Run(), RunEnd::kStackEnded);
+        EXPECT_FALSE(scanner.HasFeeder());
+        EXPECT_EQ(ui.asked, c.asked);
+        // Each sheet is one card written and reported, and the question
+        // follows each report.
+        std::vector<std::string> expected;
+        for (int sheet = 1; sheet <= c.pages; ++sheet)
+            for (const char* event : {"image", "varenta", "next sheet?"})
+                expected.push_back(event);
+        expected.push_back("message すべてのページを読み取りました（" + std::to_string(c.pages) +
+                           " ページ：書き出したカード " + std::to_string(c.pages) +
+                           " 枚、保留 0 枚、読み取れなかったページ 0 枚）。");
+        EXPECT_EQ(ui.events, expected);
+        EXPECT_EQ(run.Status(RunEnd::kStackEnded), 0);
+        const std::string answers = common::ReadFile(varenta::AnswerPath(dir / "58"));
+        EXPECT_EQ(answers.rfind("FEMALE\r\n   0   0   1   0", 0), 0u) << answers;
+    }
+}
+
+TEST(SaneSource, AnOptionTheScannerDoesNotTakeEndsTheRunBeforeAnyPage)
+{
+    testsupport::TempDir dir;
+    UseBackend(dir, "pnm");
+    varenta::RunState state;
+    ReaderSettings settings;
+    ListingUi ui;
+    SaneSource scanner("pnm:0", SCAN_CARD_JSON, {{"no-such-option", "x"}});
+    ReadingRun run(state, settings, ui, dir / "CARD.$$$", scanner);
+    EXPECT_EQ(run.Run(), RunEnd::kReaderNotReady);
+    EXPECT_EQ(ui.events, std::vector<std::string>{"message スキャナーの設定 no-such-option を「x」にできませんでした。"});
+}
+
 TEST(SaneSource, AScannerThatCannotBeOpenedEndsTheRunBeforeAnyPage)
 {
     testsupport::TempDir dir;
-    common::WriteFileAtomically(dir / "dll.conf", "test\n", common::NewFileAccess::kShared);
-    ::setenv("SANE_CONFIG_DIR", dir.path().c_str(), 1);
+    UseBackend(dir, "test");
     varenta::RunState state;
     ReaderSettings settings;
     ListingUi ui;

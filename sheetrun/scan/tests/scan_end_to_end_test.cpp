@@ -136,7 +136,7 @@ TEST(ScanEndToEnd, AFolderOfScansIsReadUnattendedThroughTheReadingRun)
              "2枚目（02-notes.txt）：画像ファイルではないため、読み飛ばしました。",
              "3枚目（03-blank.png）：四隅の位置合わせマークが見つかりません。",
              "5枚目（05-erased.png）：確認の必要なマークがあるため、このカードは書き出しませんでした。\n"
-             "　12 行 10 位置（第 1 項目の[ｲｲｴ]）",
+             "　問 1：いいえ（12 行 10 位置）",
              "6枚目（06-damaged.png）：画像ファイルが壊れているため、このページを読み取れませんでした。",
              "9枚目（07-stack.tif（3ページ目））：画像ファイルが途中で壊れているため、このページから先を読み取れませんでした。",
              "10枚目（08-printed.pdf）：マークが一つもありません。",
@@ -173,7 +173,7 @@ TEST(ScanEndToEnd, AFolderOfScansIsReadUnattendedThroughTheReadingRun)
     // The review log: Shift-JIS, CR LF, the undecided cell of page 5.
     const std::string log = sjis::ToUtf8(common::ReadFile(data + "/scan-review.csv"));
     EXPECT_EQ(log.rfind("ページ,枚目,行,位置,欄,読み取り値,確からしさ,判定\r\n", 0), 0u) << log;
-    EXPECT_NE(log.find("05-erased.png,5,12,10,第 1 項目の[ｲｲｴ],"), std::string::npos) << log;
+    EXPECT_NE(log.find("05-erased.png,5,12,10,問 1：いいえ,"), std::string::npos) << log;
     EXPECT_NE(log.find(",未確認（書き出さず）\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("09-no-age.png,11,,,年齢欄のマークに欠落があります！,,,未確認（書き出さず）\r\n"), std::string::npos)
         << log;

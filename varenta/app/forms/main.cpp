@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     QObject::connect(&mainForm, &varenta::forms::TfrmMain::ProgramEnds, &app,
                      &QApplication::quit, Qt::QueuedConnection);
     varenta::forms::CleanUpAtStart(state, [&](const std::string& text) { mainForm.Notify(text); });
-    mainForm.show();
+    mainForm.Start();
     const int status = app.exec();
     // 0 only when the run did what was asked; 1 after any failure message.
     return status != 0 ? status : mainForm.ExitStatus();

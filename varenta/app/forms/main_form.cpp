@@ -30,6 +30,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace varenta::forms {
 
 TfrmMain::TfrmMain(RunState& state, ProgramSetup setup, QWidget* parent)
@@ -147,10 +151,33 @@ void TfrmMain::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, &TfrmMain::FormShow);
 }
 
+void TfrmMain::Start()
+{
+    std::error_code ignored;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(setup_.handOffFile, ignored))) {
+        show();
+        return;
+    }
+    shown_ = true;
+    // Without a shown main form, the profile window closing would be the
+    // last window closing, which ends the program's event loops in the
+    // middle of the run; the run ends the program itself (ProgramEnds).
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QTimer::singleShot(0, this, &TfrmMain::FormShow);
+}
+
+void TfrmMain::ShowForm()
+{
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    show();
+}
+
 void TfrmMain::FormShow()
 {
     switch (driver_.ShowSequence()) {
     case ShowResult::Interactive:
+        if (!isVisible())
+            ShowForm();
         return;
     case ShowResult::HandOffRun:
         btnOKClick();
@@ -182,7 +209,7 @@ void TfrmMain::finish(RunOutcome outcome)
         return;
     case RunOutcome::Cancelled:
         // Back to the main form as before OK; nothing was written.
-        show();
+        ShowForm();
         edtFileName->setFocus();
         return;
     case RunOutcome::Failed:
@@ -287,18 +314,48 @@ void TfrmMain::ShowPreview(RunState& state)
 
 void TfrmMain::PrintReport(RunState& state)
 {
+    const bool queueAskedFor = state.settings.printer.has_value();
     if (setup_.skipPrintQueue)
         state.settings.printer.reset();
+    // The messages wait until it is known whether a copy was kept: in a
+    // hand-off run a printing problem that left the PDF stops no card batch
+    // (no box: standard error and the exit status, which sheetrun lists);
+    // a copy that was not made at all is a failure like any other.
+    std::vector<std::string> told;
+    const printing::CopiesOutcome outcome = printing::PrintReportCopies(
+        state, std::string(kPrinterWorkFile), [&told](const std::string& text) { told.push_back(text); });
+    const bool pdfKept = outcome != printing::CopiesOutcome::kFailed && state.settings.pdf;
+    const bool quiet = state.HandOff && pdfKept;
+    for (const std::string& text : told)
+        desktop::ShowFormMessage(*this, setup_.unattended || quiet, "varenta", text, AppCaption());
     // A warning (a font or page design replaced by the default) leaves the
     // status alone; a copy that was asked for and not made is a failure; a
-    // print service that did not answer (the PDF kept) has its own status.
-    switch (printing::PrintReportCopies(state, std::string(kPrinterWorkFile),
-                                        [this](const std::string& text) { ShowMessage(text); })) {
+    // print service that did not answer (the PDF kept) has its own status,
+    // and so has, in a hand-off run, a queue that could not be used.
+    auto atLeast = [this](varenta::ExitStatus status) {
+        if (exitStatus_ == static_cast<int>(ExitStatus::kDone))
+            exitStatus_ = static_cast<int>(status);
+    };
+    switch (outcome) {
     case printing::CopiesOutcome::kMade:
+        // The queue skipped on sheetrun's word: only the PDF was made.
+        if (setup_.skipPrintQueue && queueAskedFor && state.settings.pdf)
+            atLeast(ExitStatus::kPrintServiceSilent);
+        break;
+    case printing::CopiesOutcome::kNoDefaultQueue:
+        // Attended by hand, a system without printers keeps the PDF as its
+        // copy; a card batch hears that no report was printed.
+        if (state.HandOff)
+            atLeast(ExitStatus::kPdfOnly);
+        break;
+    case printing::CopiesOutcome::kQueueUnusable:
+        if (state.HandOff)
+            atLeast(ExitStatus::kPdfOnly);
+        else
+            exitStatus_ = static_cast<int>(ExitStatus::kFailed);
         break;
     case printing::CopiesOutcome::kPrintServiceSilent:
-        if (exitStatus_ == static_cast<int>(ExitStatus::kDone))
-            exitStatus_ = static_cast<int>(ExitStatus::kPrintServiceSilent);
+        atLeast(ExitStatus::kPrintServiceSilent);
         break;
     case printing::CopiesOutcome::kFailed:
         exitStatus_ = static_cast<int>(ExitStatus::kFailed);

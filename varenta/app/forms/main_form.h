@@ -54,6 +54,12 @@ public:
     // pressing OK again starts afresh.
     int ExitStatus() const { return exitStatus_; }
 
+    // The program's start: shows the form, or, when a hand-off file is
+    // there, runs the show sequence without it, so that the empty form does
+    // not cover the card reader's window; the form comes up only if the run
+    // turns out to be an ordinary one (the hand-off file unusable, attended).
+    void Start();
+
     int PrinterItemIndex() const;
     void SetPrinterItemIndex(int index);
 
@@ -74,6 +80,8 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    // Shows the form; closing it then ends the program as usual.
+    void ShowForm();
     void FormClose();  // writes [Form]
     void finish(RunOutcome outcome);
 

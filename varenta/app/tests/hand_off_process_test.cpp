@@ -41,8 +41,10 @@ protected:
             fs::create_directory(d);
         for (const char* file : {VARENTA_PROGRAM, VARENTA_ITEM_FILE})
             fs::copy_file(file, install + "/" + fs::path(file).filename().string());
+        // No print job: whether the machine has a print queue is no matter
+        // here (the printing cases below set their own).
         common::WriteFileAtomically(install + "/varenta.ini",
-                                    "[Setup]\r\ngraphic=OFF\r\nconnect=ON\r\n");
+                                    "[Setup]\r\ngraphic=OFF\r\nconnect=ON\r\n[Print]\r\nprinter=OFF\r\n");
     }
 
     void writeSubject(const std::string& name, const std::string& age)
@@ -57,12 +59,16 @@ protected:
         WriteHandOffFile(handOffFile, data + "/" + name, 1);
     }
 
-    Result run()
+    // Unattended unless told otherwise (as sheetrun --start starts it);
+    // attended, as sheetrun's window starts it, a box would wait until the
+    // time limit kills the program.
+    Result run(bool unattended = true, std::vector<std::pair<std::string, std::string>> environment = {})
     {
-        const pid_t pid = testsupport::StartProgram(
-            {install + "/varenta"}, work,
-            {{"VARENTA_UNATTENDED", "1"}, {"QT_QPA_PLATFORM", "offscreen"}}, tmp / "out",
-            tmp / "err");
+        environment.emplace_back("QT_QPA_PLATFORM", "offscreen");
+        if (unattended)
+            environment.emplace_back("VARENTA_UNATTENDED", "1");
+        const pid_t pid = testsupport::StartProgram({install + "/varenta"}, work, environment, tmp / "out",
+                                                    tmp / "err");
         const int status = testsupport::WaitForProgram(pid, kTimeLimitS);
         return {status, common::ReadFile(tmp / "err")};
     }
@@ -301,6 +307,53 @@ TEST_F(HandOffProcess, OnlyTheValueOneMeansUnattended)
         // when the guard ends it.
         EXPECT_EQ(testsupport::WaitForProgram(pid, c.unattended ? kTimeLimitS : 2),
                   c.unattended ? 1 : -1);
+    }
+}
+
+}  // namespace
+}  // namespace varenta
+
+namespace varenta {
+namespace {
+
+// Printing problems of a hand-off run that still left the PDF stop no card
+// batch: no box (an attended run would wait for it), the reason on
+// standard error, status 4 (PDF only). A copy that was not made at all is a
+// failure (1). The print service is one that is not there: nothing listens
+// on the socket CUPS_SERVER names.
+TEST_F(HandOffProcess, PrintingProblemsThatKeptThePdfEndWithStatusFourAndNoBox)
+{
+    const struct {
+        const char* name;
+        const char* print;  // [Print] section
+        bool unattended;
+        int status;
+        const char* message;  // on standard error (UTF-8); "" none
+        bool pdf;
+    } cases[] = {
+        {"attended, no default printer", "printer=\r\n", false, 4, "既定のプリンタがないため", true},
+        {"attended, the named printer missing", "printer=nosuch\r\n", false, 4, "プリンタ「nosuch」がないため", true},
+        {"unattended, no default printer", "printer=\r\n", true, 4, "既定のプリンタがないため", true},
+        {"no print job asked for: the PDF is the copy", "printer=OFF\r\n", false, 0, "", true},
+        {"no printer and no PDF: no copy at all", "printer=\r\npdf=OFF\r\n", true, 1, "既定のプリンタがないため",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        common::WriteFileAtomically(install + "/varenta.ini",
+                                    std::string("[Setup]\r\ngraphic=OFF\r\nconnect=ON\r\n[Print]\r\n") + c.print);
+        fs::remove_all(data);
+        fs::create_directory(data);
+        writeSubject("s", "30");
+        handOffTo("s");
+        const Result r = run(c.unattended, {{"CUPS_SERVER", tmp / "nobody-listens.sock"}});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (*c.message)
+            EXPECT_THAT(r.err, HasSubstr(c.message));
+        else
+            EXPECT_THAT(r.err, ::testing::Not(HasSubstr("印刷")));
+        EXPECT_EQ(fs::exists(data + "/s.pdf"), c.pdf);
+        EXPECT_TRUE(common::FileExists(data + "/s.ZSC"));
     }
 }
 

@@ -78,6 +78,50 @@ TEST(MainForm, HandOffRunPressesOkByItselfAndReports)
     EXPECT_EQ(ini.ReadInteger("Reader", "delaytime", -1), 3);
 }
 
+// The program's start: with a hand-off file the run goes on without the
+// main form ever coming up (it would cover the card reader's window);
+// without one the form is shown for the examiner.
+TEST(MainForm, AHandOffRunStartsWithoutShowingTheMainForm)
+{
+    struct ShowWatch : QObject {
+        int shown = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            shown += event->type() == QEvent::Show;
+            return false;
+        }
+    };
+    for (const bool handOff : {true, false}) {
+        SCOPED_TRACE(handOff ? "hand-off" : "no hand-off file");
+        WorkDir dir;
+        auto paths = PreparePaths(dir, "graphic=OFF\r\nconnect=ON\r\n[Print]\r\nprinter=OFF\r\n");
+        const std::string base = dir / "s02";
+        common::WriteFileAtomically(base + ".VRT", varenta::FormatAnswerFile("MALE", std::vector<int>(70, 1)));
+        common::WriteFileAtomically(base + ".REM", varenta::FormatRemarks({"Name", "30"}));
+        if (handOff)
+            varenta::WriteHandOffFile("CARD.$$$", base, 1);
+        varenta::RunState state;
+        varenta::forms::TfrmMain form(state, paths);
+        ShowWatch watch;
+        form.installEventFilter(&watch);
+        QSignalSpy ended(&form, &varenta::forms::TfrmMain::ProgramEnds);
+        form.Start();
+        if (handOff) {
+            ASSERT_TRUE(WaitForProgramEnd(ended));
+            EXPECT_EQ(watch.shown, 0);
+            EXPECT_EQ(form.ExitStatus(), 0);
+            EXPECT_TRUE(common::FileExists(base + ".ZSC"));
+        } else {
+            QTest::qWait(100);
+            EXPECT_EQ(watch.shown, 1);
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(ended.count(), 0);
+            form.hide();
+        }
+    }
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+}
+
 TEST(MainForm, MissingFilesAreReportedAndClosingWritesOnlyForm)
 {
     WorkDir dir;

@@ -8,6 +8,7 @@
 #include "varenta/interpretation/chkrule.h"
 #include "varenta/interpretation/messlib.h"
 #include "varenta/printing/page_renderer.h"
+#include "varenta/printing/pdf_font.h"
 #include "varenta/printing/report_printing.h"
 #include "varenta/report/face_sheet.h"
 #include "varenta/report/report_channel.h"
@@ -52,6 +53,41 @@ void BM_RenderReportToPdf(benchmark::State& bench)
     bench.counters["pdf_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_RenderReportToPdf)->Unit(benchmark::kMillisecond);
+
+// The PDF's copy of the report font for the sample report's characters
+// (pdf_font.h), had once per hand-off run; the loop above reuses the copy
+// its first PDF added to Qt.
+void BM_CopyReportFont(benchmark::State& bench)
+{
+    testsupport::WorkDir dir;
+    RunState state;
+    testing::LoadSampleSubject(state, dir / "YAMADA");
+    state.settings.graphic = Switch::On;
+    ScoreSubject(state);
+    state.ReportFile.OpenMemory();
+    PrintFaceSheet(state);
+    RunRules(state);
+    ClassifyType(state);
+    WriteInterpretation(state);
+    PrintScoreTables(state);
+    const std::string report = state.ReportFile.Memory();
+    CloseReport(state);
+    const auto job = printing::PrepareJob(state, printing::LinesFromReport(report),
+                                          [](const std::string&) {});
+    const auto file = job ? printing::FontFileOf(job->fontFamily) : std::nullopt;
+    if (!file) {
+        bench.SkipWithError("no Japanese fixed-pitch font file");
+        return;
+    }
+    const std::u32string characters = printing::JobCharacters(*job);
+    const std::string cache = bench.range(0) ? dir / "cache" : std::string();
+    for (auto _ : bench) {
+        const auto copy = printing::CopyOfFont(*file, characters, cache);
+        benchmark::DoNotOptimize(copy->font.constData());
+    }
+}
+// 0: made every time (no cache); 1: read from the cache (the first made it).
+BENCHMARK(BM_CopyReportFont)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varenta

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <signal.h>
@@ -225,7 +226,9 @@ protected:
                                                  "\r\ngraphic=" + graphic + "\r\n" + settings);
         WriteBytes(work_ / "CARD.$$$", (subjects_ / "sample01").string() + "\r\n");
         // A run that hangs is ended by the guard (status 124).
-        std::string env = "VARENTA_UNATTENDED=1 QT_QPA_PLATFORM=offscreen " + moreEnv + " ";
+        // The PDF's font copies go to a cache of the test's own.
+        std::string env = "VARENTA_UNATTENDED=1 QT_QPA_PLATFORM=offscreen XDG_CACHE_HOME=" +
+                          Quoted(fs::path(dir_.path()) / "cache") + " " + moreEnv + " ";
         // Without a scheduler of its own the program must find no queue at all.
         env += "CUPS_SERVER=" + (withCups && cups_ ? cups_->Socket()
                                                    : (fs::path(dir_.path()) / "no-cups.sock").string()) + " ";
@@ -391,10 +394,72 @@ TEST_F(PrintedReportTest, PdfHoldsTheWholeReportWithTheProfileAndTheFont)
             basicRawX = w.x;
     EXPECT_NEAR(basicRawX, rawX, 0.5);
 
-    // The Japanese font is embedded.
+    // The Japanese font is embedded, and it is the only font: every
+    // character drawn, the profile's included, was in the PDF's copy of it.
     const std::string fonts = testsupport::CommandOutput("pdffonts " + Quoted(Pdf()));
     EXPECT_TRUE(std::regex_search(fonts, std::regex("IPAGothic\\s+CID TrueType\\s+\\S+\\s+yes")))
         << fonts;
+    EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 3) << fonts;  // two header lines
+}
+
+// The PDF's font copy kept in the user's cache: made and kept private by
+// the first run, used by the next; a damaged entry is made anew and a cache
+// that cannot be written is passed by, the PDF right every time.
+TEST_F(PrintedReportTest, TheFontCacheNeverSpoilsOrStopsThePdf)
+{
+    const fs::path cache = fs::path(dir_.path()) / "cache" / "varenta";
+    auto entry = [&cache]() {
+        std::error_code ignored;
+        for (const auto& e : fs::directory_iterator(cache, ignored))
+            return e.path();
+        return fs::path();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        std::string env;
+        bool kept;    // an entry is there after the run
+        bool remade;  // and it is not the one found
+    };
+    const Case cases[] = {
+        {"no cache yet", [&cache] { fs::remove_all(cache); }, "", true, false},
+        {"the entry made by the run before", [] {}, "", true, false},
+        {"a damaged entry",
+         [&entry] {
+             std::string bytes = ReadBytes(entry());
+             bytes.replace(bytes.size() / 2, 64, std::string(64, 'x'));
+             WriteBytes(entry(), bytes);
+         },
+         "", true, true},
+        {"a file where the cache would be", [this] { WriteBytes(fs::path(dir_.path()) / "plain", "x"); },
+         "XDG_CACHE_HOME=" + Quoted(fs::path(dir_.path()) / "plain"), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const std::string found = entry().empty() ? std::string() : ReadBytes(entry());
+        std::error_code ignored;
+        fs::remove(Pdf(), ignored);
+        ASSERT_EQ(Run("[Print]\r\nprinter=OFF\r\n", false, "ON", c.env), 0) << stderr_;
+        EXPECT_EQ(stderr_.find("印刷"), std::string::npos) << stderr_;
+        ASSERT_EQ(Pages(Pdf()), 4);
+        const std::string text = Squeezed(BodyText(Pdf()));
+        for (const std::string& paragraph : Paragraphs())
+            EXPECT_NE(text.find(paragraph), std::string::npos) << paragraph;
+        const std::string fonts = testsupport::CommandOutput("pdffonts " + Quoted(Pdf()));
+        EXPECT_TRUE(std::regex_search(fonts, std::regex("IPAGothic\\s+CID TrueType\\s+\\S+\\s+yes")))
+            << fonts;
+        EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 3) << fonts;
+        if (c.kept) {
+            ASSERT_FALSE(entry().empty());
+            EXPECT_EQ(fs::status(entry()).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_NE(ReadBytes(entry()), std::string()) << "entry left empty";
+        }
+        if (!found.empty()) {
+            EXPECT_EQ(ReadBytes(entry()) != found, c.remade);
+        }
+    }
 }
 
 TEST_F(PrintedReportTest, TheFaceSheetStaysOnOnePageWhenEveryRecordLineIsFull)
@@ -473,7 +538,9 @@ TEST_F(PrintedReportTest, BadInputIsReportedAndTheOtherCopyIsStillMade)
         bool pdfBlocked;
         const char* message;  // part of the message on standard error
         bool pdfWritten;
-        int status;  // 1 where a copy asked for was not made
+        // 1 where a copy asked for was not made at all; 4 where the PDF is
+        // the report's only copy (these are hand-off runs, as sheetrun's)
+        int status;
     };
     const Case cases[] = {
         {"absurd page design", "[Page Design]\r\nsidemargin=-5\r\n[Print]\r\nprinter=OFF\r\n",
@@ -486,11 +553,11 @@ TEST_F(PrintedReportTest, BadInputIsReportedAndTheOtherCopyIsStillMade)
         {"the PDF cannot be written", "[Print]\r\nprinter=OFF\r\n", true,
          "報告書の PDF を保存できませんでした", false, 1},
         {"no print queue at all", "[Print]\r\nprinter=\r\n", false,
-         "既定のプリンタがないため、報告書を印刷できませんでした", true, 0},
+         "既定のプリンタがないため、報告書を印刷できませんでした", true, 4},
         {"no print queue at all and no PDF", "[Print]\r\nprinter=\r\npdf=OFF\r\n", false,
          "既定のプリンタがないため、報告書を印刷できませんでした", false, 1},
         {"a queue that does not exist", "[Print]\r\nprinter=NoSuchQueue\r\n", false,
-         "プリンタ「NoSuchQueue」がないため", true, 1},
+         "プリンタ「NoSuchQueue」がないため", true, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -532,7 +599,8 @@ TEST_F(PrintedReportTest, AQueueThatRefusesTheJobIsReported)
         GTEST_SKIP() << cupsWhy_;
     ASSERT_TRUE(cups_->Admin("lpadmin -p Refusing -E -v pdfout:/"));
     ASSERT_TRUE(cups_->Admin("cupsreject Refusing"));
-    EXPECT_EQ(Run("[Print]\r\nprinter=Refusing\r\n", true), 1);
+    // The PDF is the report's only copy: status 4 in a hand-off run.
+    EXPECT_EQ(Run("[Print]\r\nprinter=Refusing\r\n", true), 4);
     EXPECT_NE(stderr_.find("プリンタ「Refusing」が印刷を受け付けなかったため"), std::string::npos)
         << stderr_;
     EXPECT_EQ(Pages(Pdf()), 4);  // the PDF is still kept
@@ -555,8 +623,9 @@ TEST_F(PrintedReportTest, APrintServiceThatDoesNotAnswerIsToldApartAndCanBeSkipp
     EXPECT_EQ(stderr_.find("がないため"), std::string::npos) << stderr_;
     EXPECT_EQ(Pages(Pdf()), 4);
 
+    // Skipped on sheetrun's word: the PDF is again the only copy (3).
     fs::remove(Pdf());
-    EXPECT_EQ(Run("[Print]\r\nprinter=VarentaPDF\r\n", true, "ON", "VARENTA_SKIP_PRINT_QUEUE=1"), 0)
+    EXPECT_EQ(Run("[Print]\r\nprinter=VarentaPDF\r\n", true, "ON", "VARENTA_SKIP_PRINT_QUEUE=1"), 3)
         << stderr_;
     EXPECT_EQ(stderr_.find("印刷"), std::string::npos) << stderr_;
     EXPECT_EQ(Pages(Pdf()), 4);
