@@ -143,6 +143,12 @@ std::string ImageFolderNotOpened(const std::string& reason, const std::string& f
     return sjis::FromUtf8Lenient("画像フォルダーを開けませんでした：" + reason + "\r\n" + folder);
 }
 
+std::string ScanModuleNotLoaded(const std::string& reason, const std::string& module)
+{
+    return sjis::FromUtf8Lenient("画像を読み取るモジュールを読み込めませんでした：" + reason + "\r\n" + module +
+                                 "\r\nsheetrun と一緒にインストールし直してください。");
+}
+
 std::string NoImagesInFolder(const std::string& folder)
 {
     return sjis::FromUtf8Lenient("画像フォルダーに読み取るファイルがありません。\r\n" + folder);

@@ -81,6 +81,11 @@ std::string ReadingCard(int count);
 std::string ImageFolderNotOpened(const std::string& reason, const std::string& folder);
 std::string NoImagesInFolder(const std::string& folder);
 std::string CardLayoutNotRead(const std::string& reason, const std::string& path);
+// The module that reads scans (scan/scan_module.h) could not be loaded;
+// reason is the loader's own text, module its path.
+std::string ScanModuleNotLoaded(const std::string& reason, const std::string& module);
+// Its reason when the file is there but of another build (UTF-8).
+inline constexpr const char* kScanModuleOfAnotherBuild = "この sheetrun とは別の版のモジュールです";
 // Reasons a scanned page is not read as a card (UTF-8), for PageNotRead.
 namespace reasons {
 inline constexpr const char* kNotAnImage = "画像ファイルではないため、読み飛ばしました。";

@@ -27,15 +27,29 @@ inline constexpr int kTimedOut = -2;
 // take to end before SIGKILL follows.
 inline constexpr int kTerminateGraceMs = 3000;
 
+// Waits until the descriptor fd is readable or timeoutMs milliseconds have
+// passed (timeoutMs < 0: no limit), whichever comes first; a window keeps
+// processing its events meanwhile. fd < 0: only the time passes.
+using WaitReadable = std::function<void(int fd, int timeoutMs)>;
+
+// A WaitReadable for a caller without a window: poll(2).
+void PollReadable(int fd, int timeoutMs);
+
 // Starts program with no arguments, in the current directory and with the
-// current environment, and waits for it to end, calling pump(10) between
-// checks every 10 milliseconds. Returns its exit status (128 + the signal's
-// number when a signal ended it), or kNotStarted. The descriptor that
-// varenta::kWorkLockVariable names (the working directory's lock) stays
-// open in the program, so that it shares the lock.
+// current environment, and waits for it to end. Returns its exit status
+// (128 + the signal's number when a signal ended it), or kNotStarted. The
+// descriptor that varenta::kWorkLockVariable names (the working
+// directory's lock) stays open in the program, so that it shares the lock.
 // With limitMs > 0 a program still running after limitMs milliseconds is
 // sent SIGTERM, then SIGKILL after kTerminateGraceMs, and kTimedOut is
 // returned once it has ended; 0 waits as long as it runs.
-int RunAndWait(const std::string& program, const std::function<void(int)>& pump, long long limitMs = 0);
+//
+// The program is started with posix_spawn (the caller's memory is not
+// copied, however large the caller is), and its end is awaited on a
+// process descriptor (pidfd): wait is called with that descriptor and runs
+// until the program ends or the next step of the time limit is due, so
+// nothing wakes up in between. Where the kernel has no process
+// descriptors, wait is called with no descriptor every 10 milliseconds.
+int RunAndWait(const std::string& program, const WaitReadable& wait, long long limitMs = 0);
 
 }  // namespace sheetrun

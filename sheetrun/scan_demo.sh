@@ -15,7 +15,7 @@ count=${2:-3}
 demo=$root/build/demo-scans
 rm -rf "$demo"
 mkdir -p "$demo/install" "$demo/subjects" "$demo/work" "$demo/scans"
-cp "$bin/sheetrun" "$bin/varenta" "$bin/varenta.TXT" "$bin/scan_card.json" "$demo/install/"
+cp "$bin/sheetrun" "$bin/libsheetrun-scan.so" "$bin/varenta" "$bin/varenta.TXT" "$bin/scan_card.json" "$demo/install/"
 printf '[Setup]\r\ndirectory=%s\r\nai=ON\r\ngraphic=OFF\r\nconnect=ON\r\n[Reader]\r\ndelaytime=0\r\n' \
   "$demo/subjects" > "$demo/install/varenta.ini"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

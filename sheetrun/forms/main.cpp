@@ -33,7 +33,10 @@
 #include "common/errors.h"
 #include "sheetrun/messages.h"
 #include "sheetrun/process.h"
+#include "common/sjis.h"
+#include "sheetrun/messages.h"
 #include "sheetrun/scan/blank_card.h"
+#include "sheetrun/scan/scan_module.h"
 #include "sheetrun/settings.h"
 #include "varenta/core/messages.h"
 #include "varenta/core/settings.h"
@@ -50,12 +53,20 @@
 
 namespace {
 
-// The printable card from the geometry in the data directory.
-int WriteBlankCard(const std::string& dataDirectory, const std::string& pdf)
+// The printable card from the geometry in the data directory (read by the
+// scan module).
+int WriteBlankCard(const std::string& executableDirectory, const std::string& dataDirectory, const std::string& pdf)
 {
+    std::string problem, modulePath;
+    const sheetrun::scan::ScanModule* module =
+        sheetrun::scan::LoadScanModule(executableDirectory, problem, modulePath);
+    if (!module) {
+        std::fprintf(stderr, "sheetrun: %s\n",
+                     sjis::ToUtf8Lenient(sheetrun::messages::ScanModuleNotLoaded(problem, modulePath)).c_str());
+        return 1;
+    }
     try {
-        sheetrun::scan::WriteBlankCard(
-            sheetrun::scan::LoadGeometry(sheetrun::scan::GeometryPath(dataDirectory)), pdf);
+        sheetrun::scan::WriteBlankCard(module->loadGeometry(sheetrun::scan::GeometryPath(dataDirectory)), pdf);
         return 0;
     } catch (const common::ContentError& e) {
         std::fprintf(stderr, "sheetrun: %s\n",
@@ -114,7 +125,7 @@ int main(int argc, char** argv)
     const std::string dir = common::ExecutableDirectory();
     const std::string data = common::ProgramDataDirectory(dir);
     if (!blankCard.empty())
-        return WriteBlankCard(data, blankCard);
+        return WriteBlankCard(dir, data, blankCard);
     sheetrun::forms::ProgramPaths paths;
     paths.varentaConfig = varenta::ConfigFileOfThisRun();
     paths.ownConfig = sheetrun::OwnConfigFileOfThisRun();

@@ -4,8 +4,8 @@
 #include "common/sjis.h"
 #include "sheetrun/messages.h"
 #include "sheetrun/process.h"
-#include "sheetrun/scan/image_folder_source.h"
-#include "sheetrun/scan/sane_source.h"
+#include "sheetrun/scan/scan_module.h"
+#include "common/text_file.h"
 #include "review_dialog.h"
 #include "varenta/desktop/qt_setup.h"
 #include "varenta/desktop/desktop.h"
@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -106,10 +107,16 @@ void TfrmSheetrun::btnOKClick()
     btnImages->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     std::unique_ptr<CardSource> scans;
-    if (!paths_.imagesFolder.empty())
-        scans = std::make_unique<scan::ImageFolderSource>(paths_.imagesFolder, paths_.scanGeometry);
-    else if (!paths_.scanner.empty())
-        scans = std::make_unique<scan::SaneSource>(paths_.scanner, paths_.scanGeometry, paths_.scannerOptions);
+    if (!paths_.imagesFolder.empty() || !paths_.scanner.empty()) {
+        // The scan sources and their libraries are loaded only now.
+        std::string problem, modulePath;
+        if (const scan::ScanModule* module =
+                scan::LoadScanModule(common::ExecutableDirectory(), problem, modulePath))
+            scans = !paths_.imagesFolder.empty() ? module->imageFolder(paths_.imagesFolder, paths_.scanGeometry)
+                                                 : module->scanner(paths_.scanner, paths_.scanGeometry, paths_.scannerOptions);
+        else
+            scans = scan::UnavailableSource(messages::ScanModuleNotLoaded(problem, modulePath));
+    }
     ReadingUi& ui = *this;
     std::optional<ReadingRun> run;
     if (scans)
@@ -272,6 +279,21 @@ void TfrmSheetrun::Pump(int ms)
     loop.exec();
 }
 
+void TfrmSheetrun::WaitReadable(int fd, int ms)
+{
+    // The window's events are processed until the descriptor is readable
+    // (varenta has ended) or the time is up; nothing wakes up in between.
+    QEventLoop loop;
+    std::optional<QSocketNotifier> readable;
+    if (fd >= 0) {
+        readable.emplace(static_cast<qintptr>(fd), QSocketNotifier::Read);
+        connect(&*readable, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    }
+    if (ms >= 0)
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void TfrmSheetrun::Delay(int ms)
 {
     QCoreApplication::processEvents();
@@ -284,7 +306,7 @@ int TfrmSheetrun::RunVarenta()
         ::setenv("VARENTA_UNATTENDED", "1", 1);
     // Nobody is there to end a varenta that hangs: it is given its limit.
     const long long limitMs = unattended_ ? static_cast<long long>(reader_.varentatimeout) * 1000 : 0;
-    return RunAndWait(paths_.varentaProgram, [this](int ms) { Pump(ms); }, limitMs);
+    return RunAndWait(paths_.varentaProgram, [this](int fd, int ms) { WaitReadable(fd, ms); }, limitMs);
 }
 
 void TfrmSheetrun::ListCardFailure(const std::string& sjisText)

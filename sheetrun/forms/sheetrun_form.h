@@ -112,6 +112,9 @@ private:
     bool NextSheet() override;
     void ShowProgress(const std::string& sjisText) override;
     void Pump(int ms);
+    // Processes window events until fd is readable or ms have passed
+    // (process.h's WaitReadable).
+    void WaitReadable(int fd, int ms);
 
     varenta::RunState& state_;
     ProgramPaths paths_;

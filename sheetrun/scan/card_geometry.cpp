@@ -31,20 +31,6 @@ double Number(const cv::FileNode& node, const char* key, const std::string& path
 
 }  // namespace
 
-const CellBox* CardGeometry::Find(int row, int position) const
-{
-    for (const CellBox& cell : cells)
-        if (cell.row == row && cell.position == position)
-            return &cell;
-    return nullptr;
-}
-
-std::string GeometryPath(const std::string& dataDirectory)
-{
-    return dataDirectory.empty() ? kGeometryFileName
-                                 : dataDirectory + "/" + kGeometryFileName;
-}
-
 CardGeometry LoadGeometry(const std::string& path)
 {
     if (!common::FileExists(path))

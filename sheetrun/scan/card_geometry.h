@@ -30,13 +30,22 @@ struct CardGeometry {
     std::vector<CellBox> cells;
 
     // The box of (row, position), or nullptr when the card has none there.
-    const CellBox* Find(int row, int position) const;
+    const CellBox* Find(int row, int position) const
+    {
+        for (const CellBox& cell : cells)
+            if (cell.row == row && cell.position == position)
+                return &cell;
+        return nullptr;
+    }
 };
 
 // The file's name and where the programs look for it: the data directory
 // (common::ProgramDataDirectory).
 inline constexpr const char* kGeometryFileName = "scan_card.json";
-std::string GeometryPath(const std::string& dataDirectory);
+inline std::string GeometryPath(const std::string& dataDirectory)
+{
+    return dataDirectory.empty() ? kGeometryFileName : dataDirectory + "/" + kGeometryFileName;
+}
 
 // Reads and checks the file: the page, four marks, and exactly the cells of
 // the card layout (sheetrun::LayoutCells), each inside the page. The file

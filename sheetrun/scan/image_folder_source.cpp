@@ -9,6 +9,8 @@
 #include "sheetrun/messages.h"
 #include "sheetrun/reading_run.h"
 
+#include <opencv2/core/utility.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -144,7 +146,63 @@ bool ImageFolderSource::Open(ReadingUi& ui)
     }
     file_ = 0;
     pages_ = -1;
+    // The page work runs on one thread beside varenta; OpenCV's own pool of
+    // threads would only compete with both.
+    cv::setNumThreads(1);
+    StopWorker();
+    stopping_ = false;
+    ahead_.clear();
+    worker_ = std::thread([this] { ReadAhead(); });
     return true;
+}
+
+void ImageFolderSource::ReadAhead()
+{
+    for (;;) {
+        {
+            // A page is begun only when there is room for it.
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || ahead_.size() < kReadAhead; });
+            if (stopping_)
+                return;
+        }
+        AheadPage page;
+        try {
+            page = ReadNext();
+        } catch (...) {
+            // Goes on from Next, at this page's turn.
+            page = AheadPage{AheadPage::Kind::kFailed, {}, {}, std::current_exception()};
+        }
+        const bool last = page.kind == AheadPage::Kind::kEnd || page.kind == AheadPage::Kind::kFailed;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_)
+                return;
+            ahead_.push_back(std::move(page));
+        }
+        changed_.notify_all();
+        if (last)
+            return;
+    }
+}
+
+std::size_t ImageFolderSource::PagesReadAhead() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return ahead_.size();
+}
+
+void ImageFolderSource::StopWorker()
+{
+    if (!worker_.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+    ahead_.clear();
 }
 
 bool ImageFolderSource::ScratchFolder()
@@ -240,31 +298,29 @@ bool ImageFolderSource::Decode(const std::string& path, int page, cv::Mat& image
     return fault == PageFault::kNone;
 }
 
-CardSource::Feed ImageFolderSource::Next(int cardCount, SourcedCard& card, RunEnd& end, ReadingUi& ui)
+ImageFolderSource::AheadPage ImageFolderSource::ReadNext()
 {
-    const auto skip = [&](const std::string& reason) {
-        ui.ListCardFailure(
-            messages::PageNotRead(messages::CardLabel(cardCount, card.origin), reason));
-        return Feed::kSkipped;
+    AheadPage read;
+    const auto refuse = [&](const std::string& reason) {
+        read.kind = AheadPage::Kind::kRefused;
+        read.reason = reason;
+        return std::move(read);
     };
-    if (file_ >= files_.size()) {
-        // The run counts what became of the pages.
-        end = RunEnd::kStackEnded;
-        return Feed::kEnded;
-    }
+    if (file_ >= files_.size())
+        return read;  // the end of the folder
     const std::string path = files_[file_];
     const std::string name = fs::path(path).filename().string();
     if (pages_ < 0) {
         std::string reason;
         if (!OpenFile(reason)) {
-            card.origin = name;
+            read.card.origin = name;
             ++file_;
             pages_ = -1;
-            return skip(reason);
+            return refuse(reason);
         }
     }
     const int page = page_++;
-    card.origin = pages_ > 1 ? messages::PageOfFile(name, page + 1) : name;
+    read.card.origin = pages_ > 1 ? messages::PageOfFile(name, page + 1) : name;
     cv::Mat image;
     std::string reason;
     const bool decoded = Decode(path, page, image, reason);
@@ -272,10 +328,43 @@ CardSource::Feed ImageFolderSource::Next(int cardCount, SourcedCard& card, RunEn
         ++file_;
         pages_ = -1;
     }
-    if (!decoded)
-        return skip(reason);
-    if (!ScannedCard(image, geometry_, card, reason))
-        return skip(reason);
+    if (!decoded || !ScannedCard(image, geometry_, read.card, reason))
+        return refuse(reason);
+    read.kind = AheadPage::Kind::kCard;
+    return read;
+}
+
+CardSource::Feed ImageFolderSource::Next(int cardCount, SourcedCard& card, RunEnd& end, ReadingUi& ui)
+{
+    AheadPage page;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!worker_.joinable() && ahead_.empty()) {
+            end = RunEnd::kStackEnded;
+            return Feed::kEnded;
+        }
+        changed_.wait(lock, [this] { return !ahead_.empty(); });
+        page = std::move(ahead_.front());
+        ahead_.pop_front();
+    }
+    changed_.notify_all();
+    if (page.kind == AheadPage::Kind::kEnd || page.kind == AheadPage::Kind::kFailed)
+        worker_.join();  // its last page: it has ended, or is about to
+    switch (page.kind) {
+    case AheadPage::Kind::kEnd:
+        // The run counts what became of the pages.
+        end = RunEnd::kStackEnded;
+        return Feed::kEnded;
+    case AheadPage::Kind::kFailed:
+        std::rethrow_exception(page.failure);
+    case AheadPage::Kind::kRefused:
+        card.origin = page.card.origin;
+        ui.ListCardFailure(messages::PageNotRead(messages::CardLabel(cardCount, card.origin), page.reason));
+        return Feed::kSkipped;
+    case AheadPage::Kind::kCard:
+        break;
+    }
+    card = std::move(page.card);
     return Feed::kCard;
 }
 
@@ -316,6 +405,7 @@ bool ScannedCard(const cv::Mat& image, const CardGeometry& geometry, SourcedCard
 
 void ImageFolderSource::Stop(bool)
 {
+    StopWorker();
     if (scratch_.empty())
         return;
     std::error_code ignored;

@@ -13,6 +13,16 @@
 // (its warnings included) refuses the file or the page it concerns, and
 // never reaches standard error. The end of the folder is the end of the
 // stack.
+//
+// Pages are read ahead: from Open on, a worker thread opens, decodes (PDF
+// pages rendered one at a time as they come) and reads the pages in order
+// into a queue of at most kReadAhead pages, while the run writes the card in
+// hand and varenta scores it. Next takes the pages in page order; what the
+// worker met (a page refused for its reason, or an exception) comes out of
+// Next exactly as if the page had been read there, so messages, outcomes
+// and the card count are the same as without reading ahead. Cards are still
+// handed over one at a time. Stop (or the end of the source) ends the
+// worker; a page read ahead but never taken is simply dropped.
 #include "card_geometry.h"
 #include "image_format.h"
 #include "sheetrun/card_source.h"
@@ -20,7 +30,12 @@
 
 #include <opencv2/core.hpp>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,6 +43,10 @@ namespace sheetrun::scan {
 
 class ImageFolderSource : public CardSource {
 public:
+    // Pages read ahead of the one in hand: enough to keep the worker busy
+    // while varenta runs, few enough to hold two registered pages at most.
+    static constexpr std::size_t kReadAhead = 2;
+
     ImageFolderSource(std::string folder, std::string geometryPath);
     ~ImageFolderSource() override;
 
@@ -36,8 +55,25 @@ public:
     void Stop(bool returnHopper) override;
 
     bool PagesStandAlone() const override { return true; }
+    // Pages read and waiting for Next, at most kReadAhead; the worker
+    // begins a page only when there is room for it.
+    std::size_t PagesReadAhead() const;
 
 private:
+    // A page as the worker left it: a card, a page refused for its reason,
+    // an exception to go on from Next, or the end of the folder.
+    struct AheadPage {
+        enum class Kind { kCard, kRefused, kFailed, kEnd } kind = Kind::kEnd;
+        SourcedCard card;  // origin set for every kind but kEnd
+        std::string reason;
+        std::exception_ptr failure;
+    };
+    // The worker: every page of files_ in order into ahead_.
+    void ReadAhead();
+    // The next page of files_ (file_, page_, pages_ advance).
+    AheadPage ReadNext();
+    void StopWorker();
+
     // Opens files_[file_]: its format and pages. false: skipped for reason.
     bool OpenFile(std::string& reason);
     // Page page_ of files_[file_] as grey; false: refused for reason.
@@ -57,6 +93,12 @@ private:
     ScanImageFormat format_ = ScanImageFormat::kPng;
     std::vector<std::pair<double, double>> pdfPagesPt_;  // a PDF's page sizes in points
     std::string scratch_;
+    // From Open to Stop the members above are the worker's alone.
+    std::thread worker_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<AheadPage> ahead_;  // guarded by mutex_
+    bool stopping_ = false;       // guarded by mutex_
 };
 
 // Reasons a page is skipped (UTF-8), from the message catalogue.

@@ -1,7 +1,7 @@
 // scan-pages: made-up scans of the answer card, and the page reader's
 // accuracy and speed on them.
 //
-//   scan-pages generate --card DIR --out DIR [--count N] [--seed S] [--plain]
+//   scan-pages generate --card DIR --out DIR [--count N] [--seed S] [--plain [--dpi D]]
 //       Writes N scanned pages (scan-0001.png / .jpg ...) and truth.txt (one
 //       line per page: file name, a tab, the 300 cells as 0/1, a tab and the
 //       subject's file number). The blank card comes from DIR/card-150.png,
@@ -9,12 +9,14 @@
 //       those resolutions); the pages vary in resolution, pencil darkness,
 //       stroke style (one per page, with a few strays), erasures, quarter turns, skew up to 5 degrees,
 //       perspective, noise, blur and JPEG compression. --plain makes clean,
-//       upright pages of dark marks (for the demo).
+//       upright PNG pages of dark marks (for the demo), at 200 dpi or D
+//       (150, 200 or 300).
 //   scan-pages bench DIR
 //       Reads every page of DIR's truth.txt and reports the share of cells
 //       read right, how many wrongly read cells were flagged uncertain, the
 //       share of cells and pages flagged, and pages per second at 300 dpi
-//       (file decoding included, on one core).
+//       (file decoding included, on one core), by the clock and per CPU
+//       second of the reading thread.
 #include "card_geometry.h"
 #include "image_decoder.h"
 #include "image_format.h"
@@ -32,12 +34,21 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <ctime>
 
 namespace {
 
 using namespace sheetrun;
 using namespace sheetrun::scan;
 namespace tp = sheetrun::scan::testpages;
+
+// CPU time of the calling thread: steadier than the clock on a shared machine.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 std::string ExecutableDirectory(const char* argv0)
 {
@@ -92,7 +103,7 @@ Card RandomSubject(std::mt19937& random)
 }
 
 int Generate(const std::string& cardDir, const std::string& out, int count, unsigned seed, bool plain,
-             const CardGeometry& g)
+             int plainDpi, const CardGeometry& g)
 {
     std::map<int, cv::Mat> blanks;
     for (int dpi : {150, 200, 300}) {
@@ -106,7 +117,7 @@ int Generate(const std::string& cardDir, const std::string& out, int count, unsi
     std::uniform_real_distribution<double> u(0, 1);
     std::ofstream truth(out + "/truth.txt", std::ios::binary);
     for (int page = 1; page <= count; ++page) {
-        const int dpi = plain ? 200 : std::array<int, 3>{150, 200, 300}[page % 3];
+        const int dpi = plain ? plainDpi : std::array<int, 3>{150, 200, 300}[page % 3];
         cv::Mat image = blanks[dpi].clone();
         const Card card = RandomSubject(random);
         const double base = plain ? 0.85 : 0.35 + 0.65 * u(random);
@@ -156,13 +167,14 @@ int Bench(const std::string& dir, const CardGeometry& g)
     std::string line;
     long pages = 0, refused = 0, flaggedPages = 0, cells = 0, right = 0, wrong = 0, wrongFlagged = 0, flagged = 0;
     long pages300 = 0;
-    double seconds300 = 0, readSeconds300 = 0;
+    double seconds300 = 0, readSeconds300 = 0, cpuSeconds300 = 0;
     while (std::getline(truth, line)) {
         std::istringstream fields(line);
         std::string name, expected, number;
         int dpi = 0;
         fields >> name >> expected >> number >> dpi;
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuSeconds();
         // Decoded as a scan run decodes it.
         cv::Mat image;
         const std::string path = dir + "/" + name;
@@ -175,6 +187,7 @@ int Bench(const std::string& dir, const CardGeometry& g)
         const auto end = std::chrono::steady_clock::now();
         if (dpi == 300) {
             ++pages300;
+            cpuSeconds300 += ThreadCpuSeconds() - cpuStart;
             seconds300 += std::chrono::duration<double>(end - start).count();
             readSeconds300 += std::chrono::duration<double>(end - decoded).count();
         }
@@ -214,10 +227,12 @@ int Bench(const std::string& dir, const CardGeometry& g)
     std::printf("wrongly read cells: %ld, flagged uncertain: %ld, silent: %ld\n", wrong, wrongFlagged, wrong - wrongFlagged);
     std::printf("cells flagged uncertain: %.3f%%, pages with a flagged cell: %.1f%%\n", 100.0 * flagged / std::max(1L, cells),
                 100.0 * flaggedPages / std::max(1L, pages - refused));
-    if (pages300 > 0)
+    if (pages300 > 0) {
         std::printf("300 dpi: %.1f pages/s on one core (%ld pages, file decoding included); "
                     "%.1f pages/s for the page reader alone\n",
                     pages300 / seconds300, pages300, pages300 / readSeconds300);
+        std::printf("300 dpi: %.1f pages per CPU second (file decoding included)\n", pages300 / cpuSeconds300);
+    }
     return wrong - wrongFlagged == 0 && refused == 0 ? 0 : 1;
 }
 
@@ -226,7 +241,7 @@ int Bench(const std::string& dir, const CardGeometry& g)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: scan-pages generate --card DIR --out DIR [--count N] [--seed S] [--plain]\n"
+        std::fprintf(stderr, "usage: scan-pages generate --card DIR --out DIR [--count N] [--seed S] [--plain [--dpi D]]\n"
                              "       scan-pages bench DIR\n");
         return 2;
     }
@@ -238,6 +253,7 @@ int main(int argc, char** argv)
     int count = 200;
     unsigned seed = 1;
     bool plain = false;
+    int plainDpi = 200;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--card" && i + 1 < argc)
@@ -250,10 +266,13 @@ int main(int argc, char** argv)
             seed = static_cast<unsigned>(std::atoi(argv[++i]));
         else if (a == "--plain")
             plain = true;
+        else if (a == "--dpi" && i + 1 < argc)
+            plainDpi = std::atoi(argv[++i]);
     }
-    if (mode != "generate" || card.empty() || out.empty()) {
+    if (mode != "generate" || card.empty() || out.empty() ||
+        (plainDpi != 150 && plainDpi != 200 && plainDpi != 300)) {
         std::fprintf(stderr, "scan-pages: unknown or incomplete arguments\n");
         return 2;
     }
-    return Generate(card, out, count, seed, plain, g);
+    return Generate(card, out, count, seed, plain, plainDpi, g);
 }

@@ -59,6 +59,8 @@ struct Installation {
     std::string install = tmp / "install";
     std::string data = tmp / "data";
     std::string work = tmp / "work";
+    // More environment for sheetrun (and the varentas it starts).
+    std::vector<std::pair<std::string, std::string>> env;
     std::string config = "[Setup]\r\ndirectory=" + data +
                          "\r\nai=ON\r\ngraphic=OFF\r\nconnect=ON\r\n[Reader]\r\ndelaytime=0\r\n";
 
@@ -66,7 +68,7 @@ struct Installation {
     {
         for (const auto& d : {install, data, work})
             fs::create_directory(d);
-        for (const char* file : {SHEETRUN_PROGRAM, VARENTA_PROGRAM, VARENTA_ITEM_FILE})
+        for (const char* file : {SHEETRUN_PROGRAM, SCAN_MODULE, VARENTA_PROGRAM, VARENTA_ITEM_FILE})
             fs::copy_file(file, install + "/" + fs::path(file).filename().string());
         common::WriteFileAtomically(install + "/varenta.ini", config);
     }
@@ -99,10 +101,11 @@ struct Installation {
             common::WriteFileAtomically(install + "/varenta.ini",
                                         config + "port=" + where + "\r\nbaudrate=38400\r\n");
         }
-        const pid_t sheetrun = StartProgram(
-            {install + "/sheetrun", "--start"}, work,
-            {{"MARKLINK_USB_PATH", tmp / "omr%d"}, {"QT_QPA_PLATFORM", "offscreen"}},
-            tmp / "sheetrun.out", tmp / "sheetrun.err");
+        std::vector<std::pair<std::string, std::string>> sheetrunEnv{{"MARKLINK_USB_PATH", tmp / "omr%d"},
+                                                                     {"QT_QPA_PLATFORM", "offscreen"}};
+        sheetrunEnv.insert(sheetrunEnv.end(), env.begin(), env.end());
+        const pid_t sheetrun = StartProgram({install + "/sheetrun", "--start"}, work, sheetrunEnv,
+                                            tmp / "sheetrun.out", tmp / "sheetrun.err");
         const int status = WaitForProgram(sheetrun, 120);
         ::kill(emulator, SIGTERM);
         WaitForProgram(emulator, 10);
@@ -277,6 +280,31 @@ TEST(EndToEnd, ABatchKilledWhileACardsVarentaRunsIsFinishedByTheNextRun)
         EXPECT_TRUE(common::FileExists(inst.data + base + ".ZSC")) << base;
     EXPECT_FALSE(common::FileExists(inst.work + "/CARD.JNL"));
     EXPECT_FALSE(common::FileExists(inst.work + "/CARD.$$$"));
+}
+
+// A run over the reader needs none of the scan libraries: the scan module
+// lies beside sheetrun, yet neither sheetrun nor the varentas it starts
+// load it, OpenCV, SANE or poppler (the dynamic loader's own account).
+TEST(EndToEnd, AReaderRunLoadsNoScanLibrary)
+{
+    Installation inst;
+    inst.env = {{"LD_DEBUG", "libs"}, {"LD_DEBUG_OUTPUT", inst.tmp / "loaded"}};
+    const auto [status, err] = inst.ReadDeck(DeckCard(MakeSubject({1, 0, 1}, "101", 19, true, 1).card));
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_TRUE(common::FileExists(inst.data + "/101.ZSC"));
+    // One account per process: loaded.PID.
+    std::string loaded;
+    int processes = 0;
+    for (const auto& entry : fs::directory_iterator(inst.tmp.path()))
+        if (entry.path().filename().string().rfind("loaded.", 0) == 0) {
+            loaded += common::ReadFile(entry.path().string());
+            ++processes;
+        }
+    EXPECT_GE(processes, 2);  // sheetrun and varenta
+    EXPECT_NE(loaded.find("libQt6Widgets"), std::string::npos);
+    EXPECT_NE(loaded.find("libmarklink"), std::string::npos);
+    for (const char* library : {"libsheetrun-scan", "libopencv", "libsane", "libpoppler", "libgdal", "libtiff"})
+        EXPECT_EQ(loaded.find(library), std::string::npos) << library;
 }
 
 TEST(EndToEnd, ThreeCardsOverUsbBecomeThreeScoredSubjects)

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -703,20 +705,45 @@ TEST(Settings, VarentaFileSharedOwnFileForTheWindow)
     }
 }
 
-TEST(Process, MissingProgramIsPassedOverAndAStartedOneIsWaitedFor)
+TEST(Process, ProgramsAreStartedAndTheirEndAwaitedWithoutPolling)
 {
-    int pumps = 0;
-    const auto sleepy = [&](int ms) { ++pumps; ::usleep(static_cast<useconds_t>(ms) * 1000); };
-    EXPECT_EQ(RunAndWait("/nonexistent/varenta", [&](int) { ++pumps; }), kNotStarted);
-    const long long start = MonotonicMs();
-    EXPECT_EQ(RunAndWait("/bin/true", sleepy), 0);
-    EXPECT_LT(MonotonicMs() - start, 5000);
-    // Its exit status comes back; a signal's end is 128 + the signal.
-    EXPECT_EQ(RunAndWait("/bin/false", sleepy), 1);
     testsupport::WorkDir dir;
-    common::WriteFileAtomically(dir / "killed", "#!/bin/sh\nkill -9 $$\n");
-    std::filesystem::permissions(dir / "killed", std::filesystem::perms::owner_all);
-    EXPECT_EQ(RunAndWait(dir / "killed", sleepy), 128 + 9);
+    const auto script = [&](const std::string& name, const std::string& body) {
+        common::WriteFileAtomically(dir / name, "#!/bin/sh\n" + body + "\n");
+        std::filesystem::permissions(dir / name, std::filesystem::perms::owner_all);
+        return std::string(dir / name);
+    };
+    // The working directory's lock: close-on-exec here, open in the program.
+    const int lock = ::open((dir / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    const std::string lockVariable(varenta::kWorkLockVariable);
+    ::setenv(lockVariable.c_str(), std::to_string(lock).c_str(), 1);
+    struct Case {
+        const char* name;
+        std::string program;
+        long long limitMs;
+        int status;
+        int mostWaits;  // a wait that polled would wake every few milliseconds
+    } cases[] = {
+        {"missing program", "/nonexistent/varenta", 0, kNotStarted, 0},
+        {"success", "/bin/true", 0, 0, 2},
+        {"its exit status comes back", "/bin/false", 0, 1, 2},
+        {"a signal's end is 128 + the signal", script("killed", "kill -9 $$"), 0, 128 + 9, 2},
+        {"a slow program wakes the wait at its end", script("slow", "sleep 0.4"), 0, 0, 2},
+        {"the lock's descriptor is open in the program",
+         script("lock", "[ -e /proc/$$/fd/$" + lockVariable + " ] || exit 3"), 0, 0, 2},
+        {"past its limit: ended, and said so", script("hangs", "exec sleep 30"), 300, kTimedOut, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int waits = 0;
+        const long long start = MonotonicMs();
+        EXPECT_EQ(RunAndWait(c.program, [&](int fd, int ms) { ++waits; PollReadable(fd, ms); }, c.limitMs), c.status);
+        EXPECT_LE(waits, c.mostWaits);
+        EXPECT_LT(MonotonicMs() - start, 5000);
+    }
+    ::unsetenv(lockVariable.c_str());
+    ::close(lock);
     // The pause lasts at least its length.
     const long long before = MonotonicMs();
     Delay(30, [](int ms) { ::usleep(static_cast<useconds_t>(ms) * 1000 / 2); });

@@ -30,6 +30,15 @@ std::string NeitherDirectoryNorAnswerFile(const std::string& input)
     return input + " はデータディレクトリでも解答ファイルでもありません。";
 }
 
+std::string SubjectInSeveralDirectories(const std::string& subject, const std::vector<std::string>& directories)
+{
+    std::string listed;
+    for (const std::string& directory : directories)
+        listed += (listed.empty() ? "" : "、") + (directory.empty() ? std::string(".") : directory);
+    return "被験者番号 " + subject + " が " + std::to_string(directories.size()) + " つのデータディレクトリにあります（" +
+           listed + "）。別々の被験者を一つにまとめないよう、番号を付け直すか、どちらかを外してください。";
+}
+
 std::string OutputIsSubjectsFile(const std::string& output, const std::string& subject)
 {
     return "出力ファイル " + output + " は被験者 " + subject + " のファイルです。読み込むファイルには書き出せません。";

@@ -1,6 +1,7 @@
 #pragma once
 // varenta-export's own messages (UTF-8, for the console it writes to).
 #include <string>
+#include <vector>
 
 namespace varenta::table::export_messages {
 
@@ -38,6 +39,9 @@ inline constexpr char kWaitingForOtherExport[] =
 std::string NoSubjectsIn(const std::string& directory);
 std::string DirectoryNotRead(const std::string& directory, const std::string& reason);
 std::string NeitherDirectoryNorAnswerFile(const std::string& input);
+// One subject number (base name) in several data directories ("." for the
+// working directory): never merged into one table.
+std::string SubjectInSeveralDirectories(const std::string& subject, const std::vector<std::string>& directories);
 
 // An output refused before anything is read: a subject's own file, a name
 // of the subject files' kind, or the same file as another output.

@@ -101,10 +101,31 @@ public:
                                             return l.file == r.file && l.directory == r.directory;
                                         }),
                             list_.entries.end());
+        ReportNumbersInSeveralDirectories();
         return std::move(list_);
     }
 
 private:
+    // Sorted by name, a subject number left in more than one directory
+    // stands in consecutive entries: each is named with its directories.
+    void ReportNumbersInSeveralDirectories()
+    {
+        const auto& entries = list_.entries;
+        for (std::size_t first = 0; first < entries.size();) {
+            std::size_t end = first + 1;
+            while (end < entries.size() && entries[end].file == entries[first].file)
+                ++end;
+            if (end - first > 1) {
+                std::vector<std::string> directories;
+                for (std::size_t i = first; i < end; ++i)
+                    directories.push_back(list_.directories[entries[i].directory]);
+                errors_ << export_messages::SubjectInSeveralDirectories(entries[first].file, directories) << "\n";
+                failed_ = true;
+            }
+            first = end;
+        }
+    }
+
     void Refuse(const std::string& directory, int error)
     {
         errors_ << export_messages::DirectoryNotRead(directory, common::ErrorReason(error)) << "\n";

@@ -27,8 +27,11 @@ struct SubjectList {
 
 // Reports on `errors` (UTF-8, Japanese), and makes `failed` true for, an
 // input that is neither a directory nor an answer file (with or without
-// ".VRT"), a directory that cannot be read, and a directory without a
-// single answer file.
+// ".VRT"), a directory that cannot be read, a directory without a single
+// answer file, and a subject number (base name) found in more than one
+// directory (shards of one programme read into separate data directories
+// must not number two subjects alike; the table's `file` column could not
+// tell them apart). The same file named twice is one subject.
 SubjectList CollectSubjects(const std::vector<std::string>& inputs, std::ostream& errors,
                             bool& failed);
 

@@ -64,7 +64,7 @@ TEST(ScanEndToEnd, AFolderOfScansIsReadUnattendedThroughTheReadingRun)
     const std::string install = tmp / "install", data = tmp / "data", work = tmp / "work", scans = tmp / "scans";
     for (const auto& d : {install, data, work, scans})
         fs::create_directory(d);
-    for (const char* file : {SHEETRUN_PROGRAM, VARENTA_PROGRAM, VARENTA_ITEM_FILE, SCAN_CARD_JSON})
+    for (const char* file : {SHEETRUN_PROGRAM, SCAN_MODULE, VARENTA_PROGRAM, VARENTA_ITEM_FILE, SCAN_CARD_JSON})
         fs::copy_file(file, install + "/" + fs::path(file).filename().string());
     common::WriteFileAtomically(install + "/varenta.ini", "[Setup]\r\ndirectory=" + data +
                                                               "\r\nai=ON\r\ngraphic=OFF\r\nconnect=ON\r\n"
@@ -131,6 +131,7 @@ TEST(ScanEndToEnd, AFolderOfScansIsReadUnattendedThroughTheReadingRun)
     const int status = testsupport::WaitForProgram(sheetrun, 120);
     const std::string err = common::ReadFile(tmp / "sheetrun.err");
     EXPECT_EQ(status, 1) << err;
+    std::size_t listed = 0;
     for (const char* line : {
              "2枚目（02-notes.txt）：画像ファイルではないため、読み飛ばしました。",
              "3枚目（03-blank.png）：四隅の位置合わせマークが見つかりません。",
@@ -146,8 +147,13 @@ TEST(ScanEndToEnd, AFolderOfScansIsReadUnattendedThroughTheReadingRun)
              "書き出さなかったページがあります：2枚目（02-notes.txt）、3枚目（03-blank.png）、"
              "5枚目（05-erased.png）、6枚目（06-damaged.png）、9枚目（07-stack.tif（3ページ目））、"
              "10枚目（08-printed.pdf）、11枚目（09-no-age.png）、12枚目（10-cut.jpg）、13枚目（11-huge.png）",
-         })
-        EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+         }) {
+        // Each page's outcome, in page order, whatever was read ahead.
+        const std::size_t at = err.find(line, listed);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << err;
+        if (at != std::string::npos)
+            listed = at;
+    }
     // What the decoders themselves say never reaches the examiner.
     for (const char* library : {"libpng", "JPEG", "TIFF", "Premature", "Error", "Warning", "error", "warning"})
         EXPECT_EQ(err.find(library), std::string::npos) << library << "\n" << err;
@@ -171,6 +177,17 @@ TEST(ScanEndToEnd, AFolderOfScansIsReadUnattendedThroughTheReadingRun)
     EXPECT_NE(log.find(",未確認（書き出さず）\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("09-no-age.png,11,,,年齢欄のマークに欠落があります！,,,未確認（書き出さず）\r\n"), std::string::npos)
         << log;
+
+    // Without the scan module beside it, sheetrun cannot read scans: it
+    // says so and ends as for a source that cannot be opened.
+    fs::remove(install + "/" + fs::path(SCAN_MODULE).filename().string());
+    const pid_t without =
+        testsupport::StartProgram({install + "/sheetrun", "--images", scans, "--start"}, work,
+                                  {{"QT_QPA_PLATFORM", "offscreen"}}, tmp / "without.out", tmp / "without.err");
+    EXPECT_EQ(testsupport::WaitForProgram(without, 60), 2);
+    const std::string withoutErr = common::ReadFile(tmp / "without.err");
+    EXPECT_NE(withoutErr.find("画像を読み取るモジュールを読み込めませんでした："), std::string::npos) << withoutErr;
+    EXPECT_NE(withoutErr.find(install + "/libsheetrun-scan.so"), std::string::npos) << withoutErr;
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // varenta): a page whose file number already holds another subject's
 // files, from an earlier run or from an earlier page of this one, is set
 // aside unless the examiner chooses to overwrite; the pages after it are
-// read.
+// read. Pages are read ahead while a card's varenta runs, no further than
+// the queue holds, and handed over in page order.
 #include "common/atomic_file.h"
 #include "common/sjis.h"
 #include "common/testing/temp_dir.h"
@@ -18,6 +19,8 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <random>
 
@@ -32,7 +35,13 @@ struct FolderUi : ReadingUi {
     std::vector<std::string> events;  // UTF-8
     void ShowMessage(const std::string& text) override { events.push_back("message " + sjis::ToUtf8(text)); }
     void ShowCardImage(const std::vector<std::string>&) override {}
-    int RunVarenta() override { return 0; }
+    std::function<void()> duringVarenta;
+    int RunVarenta() override
+    {
+        if (duringVarenta)
+            duringVarenta();
+        return 0;
+    }
     void ListCardFailure(const std::string& text) override { events.push_back("failed " + sjis::ToUtf8(text)); }
     void Delay(int) override {}
     bool ConfirmOverwrite(const std::string& question) override
@@ -122,6 +131,45 @@ TEST(ScanSubjectFiles, APageOfAnotherSubjectsNumberIsSetAsideUnlessTheExaminerOv
         EXPECT_EQ(common::ReadFile(dir / "102.VRT"), theirs);
         EXPECT_FALSE(common::FileExists(dir / "102.REM"));
     }
+}
+
+TEST(ScanSubjectFiles, PagesAreReadAheadWhileVarentaRunsAndHandedOverInOrder)
+{
+    testsupport::WorkDir dir;
+    const std::string scans = dir / "scans";
+    fs::create_directory(scans);
+    const CardGeometry g = LoadGeometry(SCAN_CARD_JSON);
+    const char* pages[] = {"01.png", "02.png", "03.png", "04.png"};
+    for (int i = 0; i < 4; ++i)
+        WritePage(g, Card({1, 0, i + 1}, 20 + i, 5 + i), scans + "/" + pages[i]);
+    varenta::RunState state;
+    state.DataDirectory = dir.path();
+    ReaderSettings settings;
+    FolderUi ui;
+    ImageFolderSource source(scans, SCAN_CARD_JSON);
+    std::vector<std::string> handedOver;
+    std::size_t readAhead = 0;
+    ui.duringVarenta = [&] {
+        handedOver.push_back(common::FileNameOf(state.BasePath));
+        if (handedOver.size() != 1)
+            return;
+        // While the first card's varenta runs, the next pages are read, as
+        // many as the queue holds; then the folder loses its later pages.
+        for (int i = 0; i < 1000 && source.PagesReadAhead() < ImageFolderSource::kReadAhead; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        readAhead = source.PagesReadAhead();
+        for (const char* page : {"02.png", "03.png", "04.png"})
+            fs::remove(scans + "/" + page);
+    };
+    ReadingRun run(state, settings, ui, dir / "CARD.$$$", source);
+    const RunEnd end = run.Run();
+    EXPECT_EQ(end, RunEnd::kStackEnded);
+    EXPECT_EQ(readAhead, ImageFolderSource::kReadAhead);
+    // The pages read ahead are cards; the one beyond the queue was not read.
+    EXPECT_EQ(handedOver, (std::vector<std::string>{"101", "102", "103"}));
+    EXPECT_NE(std::find(ui.events.begin(), ui.events.end(), "failed 4枚目（04.png）：ファイルを読み込めませんでした。"),
+              ui.events.end());
+    EXPECT_EQ(run.Status(end), 1);
 }
 
 }  // namespace

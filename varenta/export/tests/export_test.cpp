@@ -221,6 +221,60 @@ TEST(Export, InputsAreSortedByFileAndTakenOnce)
     EXPECT_THAT(missing.err, HasSubstr("nothing-here"));
 }
 
+// Shards of one programme read into separate data directories: a subject
+// number found in two of them is named with its directories, nothing is
+// written and the export ends with 1; the same directory or file named
+// twice is no second subject.
+TEST(Export, ASubjectNumberInTwoDirectoriesIsNamedAndNothingIsWritten)
+{
+    testsupport::TempDir dir;
+    for (const char* shard : {"s1", "s2", "s3"})
+        fs::create_directory(dir / shard);
+    CopySubject("101", dir / "s1", "7");
+    CopySubject("102", dir / "s1", "8");
+    CopySubject("105", dir / "s2", "7");
+    CopySubject("101", dir / "s2", "9");
+    CopySubject("102", dir / "s3", "7");
+    CopySubject("102", dir / "s3", "8");
+    struct Case {
+        const char* name;
+        std::vector<std::string> inputs;
+        int status;
+        std::vector<std::string> named;  // lines of standard error
+        std::size_t rows = 0;            // of the table written, header included
+    } cases[] = {
+        {"two shards", {"s1", "s2"}, 1, {"被験者番号 7 が 2 つのデータディレクトリにあります（s1、s2）。"}},
+        {"a shard and a file of another",
+         {"s1", "s2/7.VRT"},
+         1,
+         {"被験者番号 7 が 2 つのデータディレクトリにあります（s1、s2）。"}},
+        {"three shards, two numbers",
+         {"s1", "s2", "s3"},
+         1,
+         {"被験者番号 7 が 3 つのデータディレクトリにあります（s1、s2、s3）。",
+          "被験者番号 8 が 2 つのデータディレクトリにあります（s1、s3）。"}},
+        {"one shard named twice", {"s1", dir / "s1", "s1/7"}, 0, {}, 3},
+        {"shards without a common number", {"s1", "s2/9"}, 0, {}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(dir / "table.csv", "old table");
+        std::vector<std::string> args{"-o", "table.csv"};
+        args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+        const Result r = Export(dir.path(), args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        for (const std::string& line : c.named)
+            EXPECT_THAT(r.err, HasSubstr(line));
+        if (c.status == 0) {
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(ReadTable(dir / "table.csv", true).size(), c.rows);
+        } else {
+            EXPECT_THAT(r.err, HasSubstr("何も書き出していません。"));
+            EXPECT_EQ(Read(dir / "table.csv"), "old table");
+        }
+    }
+}
+
 TEST(Export, TextsThatTheEncodingCannotHoldNameSubjectAndColumn)
 {
     testsupport::TempDir dir;
