@@ -187,6 +187,30 @@ std::string UncertainCardNotWritten(const std::string& card, const std::vector<s
     return sjis::FromUtf8Lenient(text);
 }
 
+std::string FieldInWords(const CellMeaning& m)
+{
+    switch (m.field) {
+    case CardField::kFileNumber:
+        return "ファイル番号 " + std::to_string(m.place) + " けた目：" + std::to_string(m.digit);
+    case CardField::kAgeTens:
+        return "年齢 十の位：" + std::to_string(m.digit);
+    case CardField::kAgeUnits:
+        return "年齢 一の位：" + std::to_string(m.digit);
+    case CardField::kMale:
+        return "性別：男";
+    case CardField::kFemale:
+        return "性別：女";
+    case CardField::kAnswerYes:
+        return "問 " + std::to_string(m.item) + "：はい";
+    case CardField::kAnswerNo:
+        return "問 " + std::to_string(m.item) + "：いいえ";
+    case CardField::kCardType:
+    case CardField::kNone:
+        break;
+    }
+    return "";
+}
+
 std::string UncertainCellLine(int row, int position, const std::string& field, const std::string& more)
 {
     const std::string where =

@@ -69,27 +69,7 @@ void ReviewLog::AddSetAside(const std::string& origin, int cardCount, const std:
 
 std::string CellField(int row, int position)
 {
-    const CellMeaning m = MeaningOf(row, position);
-    switch (m.field) {
-    case CardField::kFileNumber:
-        return "ファイル番号 " + std::to_string(m.place) + " けた目：" + std::to_string(m.digit);
-    case CardField::kAgeTens:
-        return "年齢 十の位：" + std::to_string(m.digit);
-    case CardField::kAgeUnits:
-        return "年齢 一の位：" + std::to_string(m.digit);
-    case CardField::kMale:
-        return "性別：男";
-    case CardField::kFemale:
-        return "性別：女";
-    case CardField::kAnswerYes:
-        return "問 " + std::to_string(m.item) + "：はい";
-    case CardField::kAnswerNo:
-        return "問 " + std::to_string(m.item) + "：いいえ";
-    case CardField::kCardType:
-    case CardField::kNone:
-        break;
-    }
-    return "";
+    return messages::FieldInWords(MeaningOf(row, position));
 }
 
 std::string CellInWords(int row, int position, const std::string& more)
