@@ -25,13 +25,14 @@ set(CPACK_STRIP_FILES ON)
 # Depends on the shared libraries the programs link (dpkg-shlibdeps), the
 # Japanese fonts of the forms and the printed report, and the Qt platform
 # plugins without which no window opens. Qt's Japanese translations (the
-# standard dialogs), the print service, the scanner tools and HarfBuzz's
+# standard dialogs), the print service and its client library (libcups,
+# opened when a run first prints to a queue), the scanner tools and HarfBuzz's
 # subsetter (opened at run time for the PDF's copy of the report font, so
 # dpkg-shlibdeps cannot see it; without it the PDF embeds the installed font,
 # only slower) are recommended: the programs run without them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho, qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, cups, sane-utils, libharfbuzz-subset0, libharfbuzz0b, libfontconfig1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, cups, libcups2, sane-utils, libharfbuzz-subset0, libharfbuzz0b, libfontconfig1")
 # libmarklink.so.1: a shlibs file for programs built against it, and the
 # ldconfig trigger (dist/debian/triggers; the maintainer scripts there
 # apply the reader's udev rule and replace CPack's ldconfig calls).

@@ -120,10 +120,14 @@ void WriteDefaultPrinter(const std::string& path, const std::optional<std::strin
 void WriteFormGeometry(const std::string& path, const FormGeometry& geometry)
 {
     common::IniFile ini = common::IniFile::Load(path);
+    const std::string before = ini.Text();
     ini.WriteInteger("Form", "Left", geometry.Left);
     ini.WriteInteger("Form", "Top", geometry.Top);
     ini.WriteInteger("Form", "Width", geometry.Width);
     ini.WriteInteger("Form", "Height", geometry.Height);
+    // The window where it was: the file keeps its bytes (and its time).
+    if (ini.Exists() && ini.Text() == before)
+        return;
     ini.Save(path);
 }
 

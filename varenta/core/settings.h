@@ -59,7 +59,8 @@ Switch ParseSwitch(std::string_view value);
 void WriteDefaultPrinter(const std::string& path, const std::optional<std::string>& printer);
 
 // Writes [Form] Left, Top, Width, Height back into the file at path,
-// keeping every other section and key.
+// keeping every other section and key. When the four values are those the
+// file already holds, it is not written at all (same bytes, same time).
 void WriteFormGeometry(const std::string& path, const FormGeometry& geometry);
 
 // [Form] geometry as the other forms read it at creation.

@@ -1,6 +1,7 @@
 #include "print_service.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <functional>
 #include <future>
@@ -9,12 +10,51 @@
 
 namespace varenta::printing {
 
+namespace {
+
+// libcups is loaded when a run first talks to the scheduler, not at start:
+// a run that prints to no queue (the PDF, the preview, printer "OFF") maps
+// neither it nor the libraries it brings (Avahi, GnuTLS, Kerberos). Only
+// its header is used at build time.
+#define VARENTA_CUPS_FUNCTIONS(X)                                                          \
+    X(httpClose) X(httpConnect2) X(cupsServer) X(ippPort) X(cupsEncryption)               \
+    X(cupsGetNamedDest) X(cupsGetOption) X(cupsFreeDests) X(cupsGetDests2) X(cupsCreateJob) \
+    X(cupsStartDocument) X(cupsWriteRequestData) X(cupsFinishDocument)
+
+struct Cups {
+#define VARENTA_MEMBER(f) decltype(&::f) f = nullptr;
+    VARENTA_CUPS_FUNCTIONS(VARENTA_MEMBER)
+#undef VARENTA_MEMBER
+};
+
+// The functions of libcups, or null when it is not installed (then there
+// is no print service to reach, as when no scheduler runs).
+const Cups* LoadCups()
+{
+    static const Cups* const loaded = []() -> const Cups* {
+        void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        static Cups cups;
+        bool complete = true;
+#define VARENTA_RESOLVE(f)                                                  \
+    cups.f = reinterpret_cast<decltype(cups.f)>(dlsym(library, #f));       \
+    complete = complete && cups.f != nullptr;
+        VARENTA_CUPS_FUNCTIONS(VARENTA_RESOLVE)
+#undef VARENTA_RESOLVE
+        return complete ? &cups : nullptr;
+    }();
+    return loaded;
+}
+
+}  // namespace
+
 struct PrintService::Connection {
     http_t* http = nullptr;
     ~Connection()
     {
         if (http)
-            httpClose(http);
+            LoadCups()->httpClose(http);
     }
 };
 
@@ -44,9 +84,13 @@ Reached Connect(PrintService::Connection& connection, std::chrono::milliseconds 
 {
     if (connection.http)
         return Reached::kConnected;
+    const Cups* cups = LoadCups();
+    if (!cups)
+        return Reached::kNoService;
     const auto start = Clock::now();
-    connection.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                                   1, static_cast<int>(limit.count()), nullptr);
+    connection.http = cups->httpConnect2(cups->cupsServer(), cups->ippPort(), nullptr, AF_UNSPEC,
+                                         cups->cupsEncryption(), 1,
+                                         static_cast<int>(limit.count()), nullptr);
     if (connection.http)
         return Reached::kConnected;
     return Clock::now() - start >= limit ? Reached::kNoAnswer : Reached::kNoService;
@@ -83,16 +127,17 @@ PrintService::Queue PrintService::LookUp(const std::string& name)
             case Reached::kNoAnswer:
                 return {Queue::kNoAnswer, {}};
             }
+            const Cups& cups = *LoadCups();  // loaded by Connect
             cups_dest_t* dest =
-                cupsGetNamedDest(connection->http, name.empty() ? nullptr : name.c_str(), nullptr);
+                cups.cupsGetNamedDest(connection->http, name.empty() ? nullptr : name.c_str(), nullptr);
             if (!dest)
                 return {absent, {}};
             LookUpResult result{Queue::kReady, dest->name};
             const char* accepting =
-                cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+                cups.cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
             if (accepting && std::string_view(accepting) == "false")
                 result.queue = Queue::kRefusing;
-            cupsFreeDests(1, dest);
+            cups.cupsFreeDests(1, dest);
             return result;
         });
     if (!found) {
@@ -120,8 +165,9 @@ std::optional<PrintService::QueueList> PrintService::ListQueues()
             case Reached::kNoAnswer:
                 return std::nullopt;
             }
+            const Cups& cups = *LoadCups();  // loaded by Connect
             cups_dest_t* dests = nullptr;
-            const int count = cupsGetDests2(connection->http, &dests);
+            const int count = cups.cupsGetDests2(connection->http, &dests);
             QueueList list;
             for (int i = 0; i < count; ++i) {
                 if (dests[i].instance)
@@ -130,7 +176,7 @@ std::optional<PrintService::QueueList> PrintService::ListQueues()
                 if (dests[i].is_default)
                     list.defaultName = dests[i].name;
             }
-            cupsFreeDests(count, dests);
+            cups.cupsFreeDests(count, dests);
             return list;
         });
     if (!listed) {
@@ -147,18 +193,19 @@ PrintService::Job PrintService::Send(const std::string& title, std::string_view 
     std::optional<Job> sent = WithinLimit<Job>(
         limits_.job, [connection = connection_, queue = found_, title,
                       document = std::string(pdf)]() -> Job {
+            const Cups& cups = *LoadCups();  // connected: loaded
             http_t* http = connection->http;
-            const int job = cupsCreateJob(http, queue.c_str(), title.c_str(), 0, nullptr);
+            const int job = cups.cupsCreateJob(http, queue.c_str(), title.c_str(), 0, nullptr);
             if (job == 0)
                 return Job::kRefused;
-            if (cupsStartDocument(http, queue.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) !=
+            if (cups.cupsStartDocument(http, queue.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) !=
                 HTTP_STATUS_CONTINUE)
                 return Job::kRefused;
-            if (cupsWriteRequestData(http, document.data(), document.size()) != HTTP_STATUS_CONTINUE) {
-                cupsFinishDocument(http, queue.c_str());
+            if (cups.cupsWriteRequestData(http, document.data(), document.size()) != HTTP_STATUS_CONTINUE) {
+                cups.cupsFinishDocument(http, queue.c_str());
                 return Job::kRefused;
             }
-            if (cupsFinishDocument(http, queue.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+            if (cups.cupsFinishDocument(http, queue.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
                 return Job::kRefused;
             return Job::kSent;
         });

@@ -11,7 +11,9 @@
 //
 // The scheduler is the one CUPS names (CUPS_SERVER, client.conf, or the
 // local socket). One connection serves the queue's look-up and the job.
-// Plain C++ on libcups; no Qt.
+// Plain C++ on libcups, which is loaded when the first exchange begins (a
+// run that prints to no queue never maps it); without libcups there is no
+// print service, as when no scheduler runs. No Qt.
 #include <chrono>
 #include <memory>
 #include <optional>

@@ -42,6 +42,23 @@ TfrmMain::TfrmMain(RunState& state, ProgramSetup setup, QWidget* parent)
 {
     driver_.SetUnattended(setup_.unattended);
     setObjectName("frmMain");
+    FormCreate();
+}
+
+// The controls are made when the form is first shown: a hand-off run that
+// never shows it (every unattended one) makes none, and so lays out no
+// text and loads no font for them.
+void TfrmMain::setVisible(bool visible)
+{
+    if (visible)
+        MakeControls();
+    QWidget::setVisible(visible);
+}
+
+void TfrmMain::MakeControls()
+{
+    if (edtFileName)
+        return;
     Label1 = new QLabel(QStringLiteral("ファイル名："), this);
     edtFileName = new QLineEdit(this);
     edtFileName->setObjectName("edtFileName");
@@ -60,7 +77,7 @@ TfrmMain::TfrmMain(RunState& state, ProgramSetup setup, QWidget* parent)
         printerGroup_->addButton(printerItems_[i], i);
         groupLayout->addWidget(printerItems_[i]);
     }
-    printerItems_[0]->setChecked(true);
+    printerItems_[printerIndex_]->setChecked(true);
 
     btnOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     btnOK->setObjectName("btnOK");
@@ -98,8 +115,6 @@ TfrmMain::TfrmMain(RunState& state, ProgramSetup setup, QWidget* parent)
     connect(btnDirectory, &QPushButton::clicked, this, &TfrmMain::btnDirectoryClick);
     connect(btnPrinterSetup, &QPushButton::clicked, this, &TfrmMain::btnPrinterSetupClick);
     connect(btnHelp, &QPushButton::clicked, this, &TfrmMain::btnHelpClick);
-
-    FormCreate();
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -133,12 +148,14 @@ void TfrmMain::FormCreate()
 
 int TfrmMain::PrinterItemIndex() const
 {
-    return printerGroup_->checkedId();
+    return printerGroup_ ? printerGroup_->checkedId() : printerIndex_;
 }
 
 void TfrmMain::SetPrinterItemIndex(int index)
 {
-    printerItems_[index == 0 ? 0 : 1]->setChecked(true);
+    printerIndex_ = index == 0 ? 0 : 1;
+    if (printerGroup_)
+        printerItems_[printerIndex_]->setChecked(true);
 }
 
 void TfrmMain::showEvent(QShowEvent* event)

@@ -37,7 +37,8 @@ public:
     TfrmMain(RunState& state, ProgramSetup setup, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-
+    // The controls, made when the form is first shown (null before: a run
+    // that never shows the form makes none of them).
     QLineEdit* edtFileName = nullptr;
     QPushButton* btnDirectory = nullptr;
     QGroupBox* rgPrinterSelect = nullptr;
@@ -60,8 +61,12 @@ public:
     // turns out to be an ordinary one (the hand-off file unusable, attended).
     void Start();
 
+    // The printer item (0 "出力する", 1 "出力しない"), kept while the
+    // controls are not made yet.
     int PrinterItemIndex() const;
     void SetPrinterItemIndex(int index);
+
+    void setVisible(bool visible) override;
 
 signals:
     // The run is over; the program ends (main connects this to quit).
@@ -79,6 +84,7 @@ protected:
 
 private:
     void FormCreate();
+    void MakeControls();
     void FormShow();
     // Shows the form; closing it then ends the program as usual.
     void ShowForm();
@@ -104,6 +110,7 @@ private:
     QLabel* Label1 = nullptr;
     QRadioButton* printerItems_[2] = {nullptr, nullptr};
     QButtonGroup* printerGroup_ = nullptr;
+    int printerIndex_ = 0;
     bool shown_ = false;
     bool runEnded_ = false;
     bool busy_ = false;

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -192,6 +193,43 @@ TEST_F(HandOffProcess, AGoodHandOffEndsWithStatusZeroAndItsReport)
     EXPECT_FALSE(fs::exists(handOffFile));
     EXPECT_FALSE(common::ReadFile(work + "/$$$").empty());
     EXPECT_TRUE(common::FileExists(data + "/s.ZSC"));
+}
+
+// A run that prints to no queue (printer "OFF", the PDF on) loads no
+// print-service client library, and a run whose main form stayed where it
+// was leaves varenta.ini alone: the second run finds [Form] as the first
+// wrote it, and the file keeps its bytes, inode and time.
+TEST_F(HandOffProcess, ARunLeavesTheSettingsAloneAndLoadsNoPrintService)
+{
+    writeSubject("s", "30");
+    handOffTo("s");
+    ASSERT_EQ(run().status, 0);
+    const std::string ini = install + "/varenta.ini";
+    const std::string written = common::ReadFile(ini);
+    ASSERT_NE(written.find("[Form]"), std::string::npos);
+    fs::last_write_time(ini, fs::last_write_time(ini) - std::chrono::seconds(10));
+    const auto backdated = fs::last_write_time(ini);
+    struct stat before {};
+    ASSERT_EQ(::stat(ini.c_str(), &before), 0);
+
+    handOffTo("s");
+    const std::string loaderLog = tmp / "ld";
+    const Result r = run(true, {{"LD_DEBUG", "libs"}, {"LD_DEBUG_OUTPUT", loaderLog}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(common::FileExists(data + "/s.pdf"));
+
+    struct stat after {};
+    ASSERT_EQ(::stat(ini.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(fs::last_write_time(ini), backdated);
+    EXPECT_EQ(common::ReadFile(ini), written);
+
+    std::string loaded;
+    for (const auto& entry : fs::directory_iterator(tmp.path()))
+        if (entry.path().filename().string().rfind("ld.", 0) == 0)
+            loaded += common::ReadFile(entry.path().string());
+    ASSERT_NE(loaded.find("libQt6Core"), std::string::npos);  // the log is there
+    EXPECT_EQ(loaded.find("libcups"), std::string::npos);
 }
 
 TEST_F(HandOffProcess, AReportThatCannotBeWrittenEndsWithStatusOne)

@@ -109,12 +109,16 @@ TEST(MainForm, AHandOffRunStartsWithoutShowingTheMainForm)
         if (handOff) {
             ASSERT_TRUE(WaitForProgramEnd(ended));
             EXPECT_EQ(watch.shown, 0);
+            // Never shown, so none of its controls were made.
+            EXPECT_TRUE(form.findChildren<QWidget*>().isEmpty());
             EXPECT_EQ(form.ExitStatus(), 0);
             EXPECT_TRUE(common::FileExists(base + ".ZSC"));
         } else {
             QTest::qWait(100);
             EXPECT_EQ(watch.shown, 1);
             EXPECT_TRUE(form.isVisible());
+            ASSERT_NE(form.edtFileName, nullptr);
+            EXPECT_TRUE(form.edtFileName->isVisible());
             EXPECT_EQ(ended.count(), 0);
             form.hide();
         }
@@ -278,6 +282,9 @@ TEST(MainForm, ConnectSettingPreselectsThePrinterItem)
         EXPECT_EQ(form.PrinterItemIndex(), c.item);
         EXPECT_EQ(form.windowTitle(), QStringLiteral("ヴァレンタシステム"));
         EXPECT_EQ(form.size(), QSize(540, 420));
+        EXPECT_EQ(form.edtFileName, nullptr);  // made when first shown
+        form.show();
+        EXPECT_EQ(form.PrinterItemIndex(), c.item);
         form.edtFileName->setText(QStringLiteral("abc"));
         EXPECT_EQ(state.TypedName, std::string("abc"));
     }

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -157,6 +161,46 @@ TEST(Settings, FormGeometryIsWrittenBackKeepingTheRest)
     EXPECT_EQ(ini.ReadString("Setup", "ai", ""), "OFF");
     EXPECT_EQ(ini.ReadInteger("Reader", "delaytime", 0), 5);
     EXPECT_EQ(ReadFormGeometry(ini), (FormGeometry{10, 20, 540, 420}));
+}
+
+// A window where it was leaves the file alone: same bytes (LF endings and
+// all), same inode, same modification time. A moved or resized one, or a
+// file without [Form], has it written.
+TEST(Settings, FormGeometryIsWrittenOnlyWhenAValueChanged)
+{
+    testsupport::WorkDir dir;
+    const std::string path = dir / "varenta.ini";
+    const std::string stored = "[Setup]\nai=OFF\n[Form]\nLeft=10\nTop=20\nWidth=540\nHeight=420\n";
+    const struct {
+        const char* name;
+        std::string before;
+        FormGeometry written;
+        bool rewritten;
+    } cases[] = {
+        {"unchanged", stored, {10, 20, 540, 420}, false},
+        {"moved", stored, {11, 20, 540, 420}, true},
+        {"resized", stored, {10, 20, 540, 421}, true},
+        {"no [Form] yet", "[Setup]\nai=OFF\n", {10, 20, 540, 420}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        common::WriteFileAtomically(path, c.before);
+        const auto old = std::filesystem::last_write_time(path);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        // Coarse file system clocks: a rewrite must show in the time too.
+        std::filesystem::last_write_time(path, old - std::chrono::seconds(10));
+        const auto backdated = std::filesystem::last_write_time(path);
+
+        WriteFormGeometry(path, c.written);
+
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.rewritten);
+        EXPECT_EQ(std::filesystem::last_write_time(path) != backdated, c.rewritten);
+        EXPECT_EQ(common::ReadFile(path) != c.before, c.rewritten);
+        EXPECT_EQ(ReadFormGeometry(common::IniFile::Load(path)), c.written);
+    }
 }
 
 TEST(Settings, FormGeometryIsBroughtBackOntoTheScreens)

@@ -62,10 +62,14 @@ WindowPlacement ReadPlacement(const std::string& path)
 void WritePlacement(const std::string& path, const WindowPlacement& placement)
 {
     common::IniFile ini = LoadOrEmpty(path);
+    const std::string before = ini.Text();
     ini.WriteInteger(kSection, "Left", placement.Left);
     ini.WriteInteger(kSection, "Top", placement.Top);
     ini.WriteInteger(kSection, "Width", placement.Width);
     ini.WriteInteger(kSection, "Height", placement.Height);
+    // The window where it was: the file keeps its bytes (and its time).
+    if (ini.Exists() && ini.Text() == before)
+        return;
     ini.Save(path);
 }
 

@@ -27,7 +27,8 @@ std::string PlacementFilePath(const std::string& directory);
 // below 1 would make the window vanish and also gives the default.
 WindowPlacement ReadPlacement(const std::string& path);
 
-// Writes the four keys; every other line of the file stays as it was. An
+// Writes the four keys; every other line of the file stays as it was. A
+// file that already holds these four values is not written at all. An
 // unreadable file is replaced. Throws common::IoError when it cannot be
 // written.
 void WritePlacement(const std::string& path, const WindowPlacement& placement);

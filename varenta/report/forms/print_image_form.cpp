@@ -29,7 +29,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace varenta::forms {
 
@@ -116,13 +115,7 @@ void TfrmPrintImage::FormCreate()
     RichEdit1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    if (!loadPreviewFile())
-        return;
-    try {
-        DeleteAllFiles(state_.BasePath);
-    } catch (const common::IoError& failure) {
-        showMessage(messages::DescribeFailure(failure));
-    }
+    showReport(TakeReportAndClearAway(state_.BasePath, messageSink()));
 }
 
 void TfrmPrintImage::applyPlacement()
@@ -142,29 +135,12 @@ void TfrmPrintImage::applyPlacement()
     move(topLeft);
 }
 
-bool TfrmPrintImage::loadPreviewFile()
+void TfrmPrintImage::showReport(const std::string& bytes)
 {
-    std::string bytes;
-    try {
-        bytes = ReadReportWorkFile(std::string(kPreviewFile));
-    } catch (const common::IoError& failure) {
-        if (failure.operation() == common::IoOperation::kOpen && failure.error() == ENOENT)
-            return true;  // no report: the window opens empty
-        // A link under the name is no report of this program's: nothing is
-        // shown, and the clean-up removes the link (not its target).
-        if (failure.operation() == common::IoOperation::kOpen && failure.error() == ELOOP)
-            return true;
-        showMessage(messages::DescribeFailure(failure));
-        return false;
-    } catch (const common::ContentError& failure) {
-        showMessage(messages::DescribeFailure(failure));
-        return false;
-    }
     QStringList lines;
     for (const std::string& line : printing::ReportLines(bytes))
         lines.push_back(QString::fromStdString(sjis::ToUtf8Lenient(line)));
     RichEdit1->setPlainText(lines.join(QLatin1Char('\n')));
-    return true;
 }
 
 QStringList TfrmPrintImage::ShownLines() const

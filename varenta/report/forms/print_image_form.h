@@ -99,7 +99,7 @@ protected:
 private:
     void FormCreate();
     void FormClose();
-    bool loadPreviewFile();
+    void showReport(const std::string& bytes);
     void applyPlacement();
     bool saveText(const QString& path);
     std::optional<printing::PrintJob> preparePrintJob(const MessageSink& sink);

@@ -4,6 +4,7 @@
 #include "preview_placement.h"
 #include "print_image_form.h"
 #include "profile_form.h"
+#include "work_files.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -67,20 +68,14 @@ void ShowPreview(RunState& state, QWidget* parent, const std::string& placementF
     form.exec();
 }
 
-void CleanUpAtStart(RunState& state)
+void CleanUpAtStart(const RunState& state, const MessageSink& showMessage)
 {
-    CleanUpAtStart(state, PlacementFilePath());
-}
-
-void CleanUpAtStart(RunState& state, const MessageSink& showMessage)
-{
-    CleanUpAtStart(state, PlacementFilePath(), showMessage);
-}
-
-void CleanUpAtStart(RunState& state, const std::string& placementFile,
-                    const MessageSink& showMessage)
-{
-    TfrmPrintImage startup(state, PreviewOptions{placementFile, showMessage}, nullptr);
+    TakeReportAndClearAway(state.BasePath, [&showMessage](const std::string& text) {
+        if (showMessage)
+            showMessage(text);
+        else
+            ShowMessageBox(nullptr, text);
+    });
 }
 
 }  // namespace varenta::forms

@@ -22,12 +22,10 @@ void ShowProfile(RunState& state, QWidget* parent, const MessageSink& showMessag
 void ShowPreview(RunState& state, QWidget* parent);
 void ShowPreview(RunState& state, QWidget* parent, const std::string& placementFile);
 
-// The start-up instance of the preview window, created and never shown:
-// removes the work files that an earlier run left in the current directory.
-// A failure is shown in a message box, or handed to showMessage.
-void CleanUpAtStart(RunState& state);
-void CleanUpAtStart(RunState& state, const MessageSink& showMessage);
-void CleanUpAtStart(RunState& state, const std::string& placementFile,
-                    const MessageSink& showMessage = {});
+// The clean-up at program start, without a window: removes the work files
+// that an earlier run left in the current directory (BasePath is still
+// empty), as the preview window does when it takes a report in. A failure
+// is shown in a message box, or handed to showMessage.
+void CleanUpAtStart(const RunState& state, const MessageSink& showMessage = {});
 
 }  // namespace varenta::forms

@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "common/errors.h"
 #include "common/text_file.h"
+#include "varenta/core/messages.h"
 #include "varenta/core/subject_files.h"
 #include "varenta/report/report_channel.h"
 
@@ -41,6 +44,31 @@ void DeleteAllFiles(const std::string& basePath)
             // Ignored: the file is empty by now.
         }
     }
+}
+
+std::string TakeReportAndClearAway(const std::string& basePath,
+                                   const std::function<void(const std::string&)>& report)
+{
+    std::string bytes;
+    try {
+        bytes = ReadReportWorkFile(std::string(kPreviewFile));
+    } catch (const common::IoError& failure) {
+        const bool opened = failure.operation() != common::IoOperation::kOpen;
+        // ENOENT: no report. ELOOP: a link under the name, removed below.
+        if (opened || (failure.error() != ENOENT && failure.error() != ELOOP)) {
+            report(messages::DescribeFailure(failure));
+            return {};
+        }
+    } catch (const common::ContentError& failure) {
+        report(messages::DescribeFailure(failure));
+        return {};
+    }
+    try {
+        DeleteAllFiles(basePath);
+    } catch (const common::IoError& failure) {
+        report(messages::DescribeFailure(failure));
+    }
+    return bytes;
 }
 
 }  // namespace varenta

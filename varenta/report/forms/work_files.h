@@ -6,6 +6,7 @@
 // profile bitmap beside the subject's answer file, nor the report work files
 // "$$$" and "VR.$$$" in the current directory.
 #include <array>
+#include <functional>
 #include <string>
 
 namespace varenta {
@@ -25,5 +26,19 @@ std::array<std::string, 6> WorkFileNames(const std::string& basePath);
 // that is in the way keeps the others as they were. A failed deletion is
 // ignored.
 void DeleteAllFiles(const std::string& basePath);
+
+// Takes in the report an earlier stage left in "VR.$$$" (current directory)
+// and then clears the work files away (DeleteAllFiles). Returns the report's
+// bytes, "" when there is none (a symbolic link under the name is no report
+// of this program's and is removed with the others). A report that exists
+// but cannot be read (not a regular file, too large, unreadable) is handed
+// to report and nothing is cleared away, so it is not lost unseen; a work
+// file that cannot be emptied is handed to report as well. Messages are
+// Shift-JIS.
+//
+// At program start (basePath still empty) this is the whole clean-up: it
+// needs no window, and the report read is dropped.
+std::string TakeReportAndClearAway(const std::string& basePath,
+                                   const std::function<void(const std::string&)>& report);
 
 }  // namespace varenta

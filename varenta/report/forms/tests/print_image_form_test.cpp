@@ -30,7 +30,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -155,29 +157,99 @@ TEST_F(PreviewWindowTest, UnreadablePreviewFileKeepsTheWorkFiles)
     EXPECT_EQ(common::ReadFile(state.BasePath + ".RAW"), "raw scores");
 }
 
-TEST_F(PreviewWindowTest, StartUpInstanceRemovesAnEarlierRunsWorkFiles)
+// The clean-up at start builds no window: no top-level widget exists after
+// it, and no placement file is written.
+TEST_F(PreviewWindowTest, StartUpCleanUpRemovesAnEarlierRunsWorkFilesWithoutAWindow)
 {
-    common::WriteFileAtomically(work / "$$$", kReport);
-    common::WriteFileAtomically(work / "VR.$$$", kReport);
+    for (const char* name : {"$$$", "VR.$$$", ".RAW", ".ZSC", ".AIM", "_basic.bmp"})
+        common::WriteFileAtomically(work / name, kReport);
+    common::WriteFileAtomically(work / "kept.VRT", "x");
+    const auto windowsBefore = QApplication::topLevelWidgets().size();
 
-    CleanUpAtStart(state, placement.path() + "/PrintImage.ini");
+    CleanUpAtStart(state, options().showMessage);
 
-    EXPECT_FALSE(common::FileExists(work / "$$$"));
-    EXPECT_FALSE(common::FileExists(work / "VR.$$$"));
-    EXPECT_FALSE(common::FileExists(placement.path() + "/PrintImage.ini"));  // never shown, never closed
+    for (const char* name : {"$$$", "VR.$$$", ".RAW", ".ZSC", ".AIM", "_basic.bmp"})
+        EXPECT_FALSE(common::FileExists(work / name)) << name;
+    EXPECT_TRUE(common::FileExists(work / "kept.VRT"));
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
+    EXPECT_FALSE(common::FileExists(placement.path() + "/PrintImage.ini"));
+    EXPECT_TRUE(messages.empty());
 }
 
 // At start-up nobody may be at the screen (cards read unattended): a work
 // file in the way is handed to the caller's message sink.
-TEST_F(PreviewWindowTest, StartUpInstanceHandsAFailureToTheMessageSink)
+TEST_F(PreviewWindowTest, StartUpCleanUpHandsAFailureToTheMessageSink)
 {
     std::filesystem::create_directory(work / "$$$");
     common::WriteFileAtomically(work / "VR.$$$", kReport);
 
-    CleanUpAtStart(state, placement.path() + "/PrintImage.ini", options().showMessage);
+    CleanUpAtStart(state, options().showMessage);
 
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(common::ReadFile(work / "VR.$$$"), kReport);
+}
+
+// The clean-up at start and the preview window take the same files away and
+// say the same things: each case is run through both.
+TEST_F(PreviewWindowTest, StartUpCleanUpAndPreviewWindowAgree)
+{
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> arrange;
+    } cases[] = {
+        {"nothing left over", [](const std::filesystem::path&) {}},
+        {"report and work files",
+         [](const std::filesystem::path& w) {
+             for (const char* name : {"$$$", "VR.$$$", ".RAW", ".AIM"})
+                 common::WriteFileAtomically(w / name, kReport);
+         }},
+        {"a work file in the way",
+         [](const std::filesystem::path& w) {
+             common::WriteFileAtomically(w / "VR.$$$", kReport);
+             common::WriteFileAtomically(w / ".RAW", "raw");
+             std::filesystem::create_directory(w / ".AIM");
+         }},
+        {"unreadable report",
+         [](const std::filesystem::path& w) {
+             common::WriteFileAtomically(w / ".RAW", "raw");
+             std::filesystem::create_directory(w / "VR.$$$");
+         }},
+        {"report under a link",
+         [](const std::filesystem::path& w) {
+             common::WriteFileAtomically(w / "target", kReport);
+             std::filesystem::create_symlink(w / "target", w / "VR.$$$");
+         }},
+    };
+    const auto listing = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(work.path()))
+            names.push_back(entry.path().filename().string() + ":" +
+                            std::to_string(entry.is_directory() ? -1 : static_cast<long>(
+                                entry.is_symlink() ? -2 : entry.file_size())));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto reset = [this] {
+        for (const auto& entry : std::filesystem::directory_iterator(work.path()))
+            if (entry.path().filename() != "data")
+                std::filesystem::remove_all(entry.path());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        c.arrange(work.path());
+        messages.clear();
+        { TfrmPrintImage form(state, options()); }
+        const auto filesAfterWindow = listing();
+        const auto messagesOfWindow = messages;
+
+        reset();
+        c.arrange(work.path());
+        messages.clear();
+        CleanUpAtStart(state, options().showMessage);
+        EXPECT_EQ(listing(), filesAfterWindow);
+        EXPECT_EQ(messages, messagesOfWindow);
+    }
 }
 
 TEST_F(PreviewWindowTest, PlacementRoundTripsThroughTheIniFile)
