@@ -147,6 +147,21 @@ std::string FontNotFound(const std::string& wanted, const std::string& used)
     return sjis::FromUtf8Lenient("フォント「" + wanted + "」が見つからないため、" + used + " で印刷します。");
 }
 
+SJIS_FIXED_TEXT(ReportNotPrinted, "報告書を印刷できませんでした。")
+SJIS_FIXED_TEXT(NoDefaultQueue, "既定のプリンタがないため、報告書を印刷できませんでした。")
+SJIS_FIXED_TEXT(PrintServiceSilent, "印刷サービスが応答しません。報告書を印刷できませんでした。")
+SJIS_FIXED_TEXT(PdfNotKept, "報告書の PDF を保存できませんでした。")
+
+std::string QueueMissing(const std::string& queue)
+{
+    return sjis::FromUtf8Lenient("プリンタ「" + queue + "」がないため、報告書を印刷できませんでした。");
+}
+
+std::string QueueRefused(const std::string& queue)
+{
+    return sjis::FromUtf8Lenient("プリンタ「" + queue + "」が印刷を受け付けなかったため、報告書を印刷できませんでした。");
+}
+
 std::string CannotCreateFileNamed(const std::string& reason, const std::string& path)
 {
     return std::string(kCannotCreate) + "：" + reason + "\n" + path;

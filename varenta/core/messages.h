@@ -45,6 +45,17 @@ std::string PageDesignRefused(const std::vector<std::string>& values);
 const std::string& NoJapaneseFont();
 std::string FontNotFound(const std::string& wanted, const std::string& used);
 
+// The print job (queue names UTF-8; Shift-JIS text, a name Shift-JIS
+// cannot hold shown with "?"): the report not printed, no default queue, the
+// named queue missing or refusing the job, the print service silent, the
+// PDF copy not kept.
+const std::string& ReportNotPrinted();
+const std::string& NoDefaultQueue();
+std::string QueueMissing(const std::string& queue);
+std::string QueueRefused(const std::string& queue);
+const std::string& PrintServiceSilent();
+const std::string& PdfNotKept();
+
 // For a console (UTF-8): "ファイルが作成できません：<reason>" LF "<path>".
 std::string CannotCreateFileNamed(const std::string& reason, const std::string& path);
 

@@ -22,19 +22,6 @@ namespace varenta::printing {
 
 namespace {
 
-std::string Sjis(const QString& text)
-{
-    if (auto converted = sjis::TryFromUtf8(text.toStdString()))
-        return *converted;
-    return sjis::FromUtf8("報告書を印刷できませんでした。");
-}
-
-QString Refused(const QString& queue)
-{
-    return QStringLiteral("プリンタ「%1」が印刷を受け付けなかったため、報告書を印刷できませんでした。")
-        .arg(queue);
-}
-
 // Sends the job to the queue (empty: the default queue).
 enum class QueueOutcome { kPrinted, kNoDefaultQueue, kFailed, kServiceSilent };
 
@@ -42,34 +29,31 @@ QueueOutcome PrintOnQueue(const std::string& queueSetting, const std::string& ti
                           const std::string& pdf, const MessageSink& sink)
 {
     const std::string named = sjis::ToUtf8Lenient(queueSetting);
-    const QString shown = QString::fromStdString(named);
-    const QString silent =
-        QStringLiteral("印刷サービスが応答しません。報告書を印刷できませんでした。");
     PrintService service;
     switch (service.LookUp(named)) {
     case PrintService::Queue::kReady:
         break;
     case PrintService::Queue::kNoDefault:
-        sink(Sjis(QStringLiteral("既定のプリンタがないため、報告書を印刷できませんでした。")));
+        sink(messages::NoDefaultQueue());
         return QueueOutcome::kNoDefaultQueue;
     case PrintService::Queue::kMissing:
-        sink(Sjis(QStringLiteral("プリンタ「%1」がないため、報告書を印刷できませんでした。").arg(shown)));
+        sink(messages::QueueMissing(named));
         return QueueOutcome::kFailed;
     case PrintService::Queue::kRefusing:
-        sink(Sjis(Refused(shown)));
+        sink(messages::QueueRefused(named));
         return QueueOutcome::kFailed;
     case PrintService::Queue::kNoAnswer:
-        sink(Sjis(silent));
+        sink(messages::PrintServiceSilent());
         return QueueOutcome::kServiceSilent;
     }
     switch (service.Send(title, pdf)) {
     case PrintService::Job::kSent:
         return QueueOutcome::kPrinted;
     case PrintService::Job::kRefused:
-        sink(Sjis(Refused(QString::fromStdString(service.Found()))));
+        sink(messages::QueueRefused(service.Found()));
         return QueueOutcome::kFailed;
     case PrintService::Job::kNoAnswer:
-        sink(Sjis(silent));
+        sink(messages::PrintServiceSilent());
         return QueueOutcome::kServiceSilent;
     }
     return QueueOutcome::kFailed;
@@ -134,7 +118,7 @@ CopiesOutcome PrintReportCopies(const RunState& state, const std::string& report
             common::WriteFileAtomically(path, *pdf);
             pdfKept = true;
         } catch (const std::exception& failure) {
-            sink(Sjis(QStringLiteral("報告書の PDF を保存できませんでした。")) + "\n\r" +
+            sink(messages::PdfNotKept() + "\n\r" +
                  messages::DescribeFailure(failure));
             ok = false;
         }
@@ -142,7 +126,7 @@ CopiesOutcome PrintReportCopies(const RunState& state, const std::string& report
     if (!wantPrint)
         return ok ? CopiesOutcome::kMade : CopiesOutcome::kFailed;
     if (!pdf) {
-        sink(Sjis(QStringLiteral("報告書を印刷できませんでした。")));
+        sink(messages::ReportNotPrinted());
         return CopiesOutcome::kFailed;
     }
     const std::string title =
