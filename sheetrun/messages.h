@@ -8,6 +8,12 @@
 
 namespace sheetrun::messages {
 
+// The command line, for --help on a console (UTF-8).
+inline constexpr char kUsage[] =
+    "使い方: sheetrun [--images フォルダー | --scanner 装置 [--scanner-option 名前=値]...] [--start]\n"
+    "        sheetrun --blank-card 出力.pdf\n"
+    "        sheetrun --version\n";
+
 const std::string& WrongCardType();        // マークカードが違います！
 const std::string& BadFileNumberMarks();   // ファイル番号欄のマークが正しくありません！
 const std::string& BadAgeMarks();          // 年齢欄のマークが正しくありません！

@@ -107,8 +107,7 @@ int main(int argc, char** argv)
             std::printf("sheetrun %s\n", common::VarentaVersion());
             return 0;
         } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: sheetrun [--images DIR | --scanner DEVICE [--scanner-option NAME=VALUE]...] [--start]"
-                        " | sheetrun --blank-card FILE.pdf | sheetrun --version\n");
+            std::fputs(sheetrun::messages::kUsage, stdout);
             return 0;
         }
     }
