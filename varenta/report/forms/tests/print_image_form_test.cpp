@@ -311,16 +311,18 @@ TEST_F(PreviewWindowTest, TextThatShiftJisCannotHoldIsNotSaved)
     EXPECT_NE(messages[0].find("2 行目"), std::string::npos);
 }
 
-// Printing, rendered to PDF: one sheet per page the directives make, and
-// with graphic "ON" the profile's page after the face sheet.
-TEST_F(PreviewWindowTest, PrintedCopyHasThePagesTheDirectivesMake)
+// Reports and the sheets they print: one sheet per page the directives
+// make, with graphic "ON" the profile's page after the face sheet, none
+// when everything is skipped.
+struct PagesCase {
+    const char* name;
+    QString text;
+    Switch graphic;
+    int pages;
+};
+std::vector<PagesCase> PagesCases()
 {
-    const struct {
-        const char* name;
-        QString text;
-        Switch graphic;
-        int pages;
-    } cases[] = {
+    return {
         {"report with the chart left out", FromSjis(kReport), Switch::Off, 3},
         {"the profile drawn in its place", FromSjis(kReport), Switch::On, 4},
         {"no directives", QStringLiteral("一\n二\n三"), Switch::Off, 1},
@@ -329,7 +331,13 @@ TEST_F(PreviewWindowTest, PrintedCopyHasThePagesTheDirectivesMake)
         {"everything skipped", QStringLiteral("\\skipprint\n一\n\\newpage\n二"), Switch::Off, 0},
         {"everything skipped but the profile", QStringLiteral("\\skipprint\n一"), Switch::On, 0},
     };
-    for (const auto& c : cases) {
+}
+
+// Printing, rendered to PDF: one sheet per page the directives make, and
+// with graphic "ON" the profile's page after the face sheet.
+TEST_F(PreviewWindowTest, PrintedCopyHasThePagesTheDirectivesMake)
+{
+    for (const PagesCase& c : PagesCases()) {
         SCOPED_TRACE(c.name);
         state.settings.graphic = c.graphic;
         TfrmPrintImage form(state, options());
@@ -528,19 +536,7 @@ QStringList PageViewTexts(TfrmPrintImage& form)
 // graphic profile on.
 TEST_F(PreviewWindowTest, PageViewShowsThePrintedSheets)
 {
-    const struct {
-        const char* name;
-        QString text;
-        Switch graphic;
-        int pages;
-    } cases[] = {
-        {"report with the chart left out", FromSjis(kReport), Switch::Off, 3},
-        {"the profile drawn in its place", FromSjis(kReport), Switch::On, 4},
-        {"newpage at the top and twice in a row",
-         QStringLiteral("\\newpage\n一\n\\newpage\n\\newpage\n二"), Switch::Off, 2},
-        {"everything skipped", QStringLiteral("\\skipprint\n一\n\\newpage\n二"), Switch::Off, 0},
-    };
-    for (const auto& c : cases) {
+    for (const PagesCase& c : PagesCases()) {
         SCOPED_TRACE(c.name);
         state.settings.graphic = c.graphic;
         TfrmPrintImage form(state, options());
@@ -569,7 +565,7 @@ TEST_F(PreviewWindowTest, PageViewShowsThePrintedSheets)
         } else {
             EXPECT_FALSE(form.PageView->Notice().isEmpty());
         }
-        if (c.graphic == Switch::On) {
+        if (c.graphic == Switch::On && c.pages > 0) {
             EXPECT_TRUE(shown.contains(QStringLiteral("[ Varenta Profile ]")));
         }
         form.close();
