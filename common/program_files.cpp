@@ -34,9 +34,14 @@ bool IsRegularFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// mkdir -p; new folders get mode 0700 (the configuration folder holds the
-// examiner's choices, nobody else's business). True when path is a folder
-// afterwards.
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
 bool MakeDirectories(const std::string& path)
 {
     if (path.empty() || IsDirectory(path))
@@ -47,13 +52,20 @@ bool MakeDirectories(const std::string& path)
     return ::mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && IsDirectory(path));
 }
 
-std::string Environment(const char* name)
+std::string UserDirectory(const std::string& xdgValue, const std::string& home,
+                          const std::string& homeRelative)
 {
-    const char* value = std::getenv(name);
-    return value ? value : "";
+    if (!xdgValue.empty() && xdgValue.front() == '/')
+        return JoinPath(xdgValue, "varenta");
+    if (!home.empty() && home.front() == '/')
+        return JoinPath(JoinPath(home, homeRelative), "varenta");
+    return "";
 }
 
-}  // namespace
+std::string UserStateDirectory()
+{
+    return UserDirectory(Environment("XDG_STATE_HOME"), Environment("HOME"), ".local/state");
+}
 
 const char* VarentaVersion()
 {
@@ -85,12 +97,7 @@ SettingsPlaces CurrentSettingsPlaces()
     SettingsPlaces places;
     places.executableDirectory = ExecutableDirectory();
     places.dataDirectory = ProgramDataDirectory(places.executableDirectory);
-    const std::string configHome = Environment("XDG_CONFIG_HOME");
-    const std::string home = Environment("HOME");
-    if (!configHome.empty() && configHome.front() == '/')
-        places.userDirectory = JoinPath(configHome, "varenta");
-    else if (!home.empty() && home.front() == '/')
-        places.userDirectory = JoinPath(JoinPath(home, ".config"), "varenta");
+    places.userDirectory = UserDirectory(Environment("XDG_CONFIG_HOME"), Environment("HOME"), ".config");
     std::string dirs = Environment("XDG_CONFIG_DIRS");
     if (dirs.empty())
         dirs = "/etc/xdg";

@@ -33,6 +33,19 @@ std::string ProgramDataDirectory(const std::string& executableDirectory);
 // The same for the running executable.
 std::string ProgramDataDirectory();
 
+// The system's folder in one of the user's base directories:
+// "<xdgValue>/varenta" when the variable's value is absolute, else
+// "<home>/<homeRelative>/varenta" ("~/.config", "~/.local/state"); empty
+// when neither is known.
+std::string UserDirectory(const std::string& xdgValue, const std::string& home,
+                          const std::string& homeRelative);
+// UserDirectory of $XDG_STATE_HOME (~/.local/state) for the running user.
+std::string UserStateDirectory();
+
+// mkdir -p; new folders get mode 0700 (they hold the examiner's choices and
+// records, nobody else's business). True when path is a folder afterwards.
+bool MakeDirectories(const std::string& path);
+
 // What the choice of a settings file depends on.
 struct SettingsPlaces {
     std::string executableDirectory;

@@ -1,9 +1,10 @@
 #include "traffic_log.h"
 
+#include "common/program_files.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -129,36 +130,22 @@ std::optional<std::string> ExecutableDirectory()
 
 std::optional<std::string> ChooseLogDirectory(const std::optional<std::string>& executableDirectory,
                                               bool executableDirectoryWritable,
-                                              const std::string& xdgStateHome, const std::string& home)
+                                              const std::string& stateDirectory)
 {
-    if (executableDirectory && executableDirectoryWritable)
+    if ((executableDirectory && executableDirectoryWritable) || stateDirectory.empty())
         return executableDirectory;
-    // Only an absolute XDG_STATE_HOME counts; a relative one is ignored.
-    if (!xdgStateHome.empty() && xdgStateHome.front() == '/')
-        return xdgStateHome + "/varenta";
-    if (!home.empty())
-        return home + "/.local/state/varenta";
-    return executableDirectory;
+    return stateDirectory;
 }
 
 std::optional<std::string> LogDirectory()
 {
     const std::optional<std::string> executable = ExecutableDirectory();
     const bool writable = executable && ::access(executable->c_str(), W_OK) == 0;
-    const char* state = std::getenv("XDG_STATE_HOME");
-    const char* home = std::getenv("HOME");
-    std::optional<std::string> chosen =
-        ChooseLogDirectory(executable, writable, state ? state : "", home ? home : "");
-    if (chosen && chosen != executable) {
-        // Every missing folder on the way, private to the user (folders that
-        // exist are left as they are); one that cannot be made only costs
-        // the log its lines.
-        for (std::size_t slash = chosen->find('/', 1); ; slash = chosen->find('/', slash + 1)) {
-            ::mkdir(chosen->substr(0, slash).c_str(), 0700);
-            if (slash == std::string::npos)
-                break;
-        }
-    }
+    const std::optional<std::string> chosen =
+        ChooseLogDirectory(executable, writable, common::UserStateDirectory());
+    // A state folder that cannot be made only costs the log its lines.
+    if (chosen && chosen != executable)
+        common::MakeDirectories(*chosen);
     return chosen;
 }
 

@@ -48,12 +48,13 @@ std::optional<std::string> ExecutableDirectory();
 
 // Where the daily log goes: the executable's directory when the program may
 // write there (a portable copy, a build tree), else the user's state folder
-// "$XDG_STATE_HOME/varenta" ("$HOME/.local/state/varenta" by default) of an
-// installed program whose directory (/usr/bin) is not the user's. Empty
-// arguments stand for unset variables; nullopt when neither is known.
+// "$XDG_STATE_HOME/varenta" ("$HOME/.local/state/varenta" by default,
+// common::UserStateDirectory) of an installed program whose directory
+// (/usr/bin) is not the user's; stateDirectory "" when it is not known;
+// nullopt when neither is known.
 std::optional<std::string> ChooseLogDirectory(const std::optional<std::string>& executableDirectory,
                                               bool executableDirectoryWritable,
-                                              const std::string& xdgStateHome, const std::string& home);
+                                              const std::string& stateDirectory);
 
 // ChooseLogDirectory for the running program; the state folder is created
 // (0700) when it is chosen.

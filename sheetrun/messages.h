@@ -120,13 +120,13 @@ std::string PagesRead(int pages, int written, int setAside, int refused);
 // A scanned card with uncertain cells that nobody decided; one line per cell
 // (UTF-8, "問 21：はい（13 行 10 位置）").
 std::string UncertainCardNotWritten(const std::string& card, const std::vector<std::string>& cells);
-// One cell in words (UTF-8): the field it belongs to first when it has one,
-// then its row and position and what more is said ("問 37：はい（11 行 3
-// 位置、読み取り値 2）").
 // What a cell of the card means, in words (UTF-8): "問 37：はい",
 // "ファイル番号 2 けた目：5", "年齢 十の位：3", "性別：男"; "" for the card
 // type cell and cells outside the layout.
 std::string FieldInWords(const CellMeaning& meaning);
+// One cell in words (UTF-8): the field it belongs to first when it has one,
+// then its row and position and what more is said ("問 37：はい（11 行 3
+// 位置、読み取り値 2）").
 std::string UncertainCellLine(int row, int position, const std::string& field,
                               const std::string& more = "");
 // The pages of the run that were not written, shown when the run ends.

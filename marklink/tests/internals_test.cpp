@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/program_files.h"
 #include "crc16.h"
 #include "reader_session.h"
 #include "traffic_log.h"
@@ -116,7 +117,9 @@ TEST(TrafficLogPlace, ExecutableFolderWhenWritableElseTheUsersStateFolder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(marklink::ChooseLogDirectory(c.executable, c.writable, c.stateHome, c.home), c.chosen);
+        EXPECT_EQ(marklink::ChooseLogDirectory(c.executable, c.writable,
+                                               common::UserDirectory(c.stateHome, c.home, ".local/state")),
+                  c.chosen);
     }
 }
 

@@ -4,12 +4,10 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QUrl>
@@ -100,10 +98,7 @@ HelpWindow::HelpWindow(const std::string& helpFile, QWidget* parent) : QDialog(p
     Browser->setSource(QUrl::fromLocalFile(QString::fromStdString(helpFile)));
 
     // As large as wanted, never larger than the screen's free area.
-    QSize size = kPreferredSize;
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
-    resize(size);
+    resize(FittedToScreen(kPreferredSize));
     edtFind->setFocus();
 }
 

@@ -47,6 +47,12 @@ QString FromU32(const std::u32string& text)
     return QString::fromStdU32String(text);
 }
 
+// The footer's right-hand text, "3 / 5 ページ".
+QString FooterPageText(int number, int count)
+{
+    return QStringLiteral("%1 / %2 ページ").arg(number).arg(count);
+}
+
 }  // namespace
 
 std::vector<std::u32string> ProfileHeader(const RunState& state, int columns)
@@ -106,12 +112,16 @@ std::u32string JobCharacters(const PrintJob& job)
         characters += line;
     characters += job.fileName.toStdU32String();
     // The footer's page numbers, the profile's labels and figures: printable
-    // ASCII. Then the footer's and the profile's Japanese words.
+    // ASCII. Then the footer's words, and the profile page's texts as drawn.
     for (char32_t c = 0x20; c < 0x7F; ++c)
         characters += c;
-    characters += (kHalfWidthProbe + kFullWidthProbe + QStringLiteral("ページ男性女性")).toStdU32String();
-    if (job.profile)
-        characters += forms::FromSjis(job.profile->CodeType).toStdU32String();
+    characters += (kHalfWidthProbe + kFullWidthProbe + FooterPageText(0, 0)).toStdU32String();
+    if (job.profile) {
+        characters += (ProfileSexLabel(*job.profile) + ProfileCodeLine(*job.profile)).toStdU32String();
+        for (const auto* lines : {&job.profileHeader, &job.profileLegend})
+            for (const std::u32string& line : *lines)
+                characters += line;
+    }
     return characters;
 }
 
@@ -256,7 +266,7 @@ RenderOutcome RenderReport(QPagedPaintDevice& device, const PrintJob& job, int f
         const double footerBaseline = px(job.frame.footerTop + job.frame.footerHeight / 2) +
                                       (footerMetrics.ascent() - footerMetrics.descent()) / 2;
         painter.drawText(QPointF(px(job.frame.textLeft), footerBaseline), job.fileName);
-        const QString pageText = QStringLiteral("%1 / %2 ページ").arg(number).arg(count);
+        const QString pageText = FooterPageText(number, count);
         painter.drawText(QPointF(px(job.frame.textLeft + job.frame.textWidth) -
                                      footerMetrics.horizontalAdvance(pageText),
                                  footerBaseline),

@@ -23,6 +23,17 @@ QString Latin1(std::string_view text)
 
 }  // namespace
 
+QString ProfileSexLabel(const RunState& state)
+{
+    return state.Sex == "MALE" ? QStringLiteral("男性") : QStringLiteral("女性");
+}
+
+QString ProfileCodeLine(const RunState& state)
+{
+    const QString code = QStringLiteral("Code: ") + forms::FromSjis(state.CodeType);
+    return code.left(static_cast<int>(profile::kCodeLineLength));
+}
+
 void DrawProfile(QPainter& painter, const RunState& state, const QFont& font)
 {
     using namespace profile;
@@ -36,9 +47,8 @@ void DrawProfile(QPainter& painter, const RunState& state, const QFont& font)
     };
 
     text(At(85, 95), QStringLiteral("[ Varenta Profile ]"));
-    text(At(20, 90), state.Sex == "MALE" ? QStringLiteral("男性") : QStringLiteral("女性"));
-    QString code = QStringLiteral("Code: ") + forms::FromSjis(state.CodeType);
-    text(At(20, 85), code.left(static_cast<int>(kCodeLineLength)));
+    text(At(20, 90), ProfileSexLabel(state));
+    text(At(20, 85), ProfileCodeLine(state));
 
     QPen black(Qt::black, 1, Qt::SolidLine);
     painter.setPen(black);

@@ -15,4 +15,9 @@ namespace varenta::printing {
 // fixed-pitch font of the picture's texts (12 pixels high in the window).
 void DrawProfile(QPainter& painter, const RunState& state, const QFont& font);
 
+// The picture's Japanese texts, for a caller that must know every character
+// it draws (the PDF's font copy): the sex label and the code line.
+QString ProfileSexLabel(const RunState& state);
+QString ProfileCodeLine(const RunState& state);
+
 }  // namespace varenta::printing

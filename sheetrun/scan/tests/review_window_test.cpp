@@ -65,6 +65,26 @@ testing::AssertionResult WriteScannedCard(const std::string& dir, const sheetrun
     return testing::AssertionSuccess();
 }
 
+// sheetrun's window over <dir>/scans with a stand-in varenta, shown and
+// ready for OK.
+struct ScanWindow {
+    explicit ScanWindow(const std::string& dir)
+        : paths(WithScanGeometry(sheetrun::testing::StandInInstallation(dir, "exit 0"))),
+          form(state, paths, false)
+    {
+        form.SetImagesFolder(dir + "/scans");
+        form.show();
+    }
+    static sheetrun::forms::ProgramPaths WithScanGeometry(sheetrun::forms::ProgramPaths paths)
+    {
+        paths.scanGeometry = SCAN_CARD_JSON;
+        return paths;
+    }
+    varenta::RunState state;
+    sheetrun::forms::ProgramPaths paths;
+    sheetrun::forms::TfrmSheetrun form;
+};
+
 TEST(ReviewWindow, UncertainCellsAreDecidedBeforeTheCardIsWritten)
 {
     testsupport::WorkDir dir;
@@ -75,12 +95,8 @@ TEST(ReviewWindow, UncertainCellsAreDecidedBeforeTheCardIsWritten)
     card.FileNumber({7, 7}).Age(2, 5).Sex(true, false).Answer(1, 1).Answer(2, -1);
     ASSERT_TRUE(WriteScannedCard(dir.path(), g, card, 1, {{11, 3}}, {{12, 10}}));
 
-    sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "exit 0");
-    varenta::RunState state;
-    paths.scanGeometry = SCAN_CARD_JSON;
-    sheetrun::forms::TfrmSheetrun form(state, paths, false);
-    form.SetImagesFolder(dir / "scans");
-    form.show();
+    ScanWindow window(dir.path());
+    sheetrun::forms::TfrmSheetrun& form = window.form;
 
     QStringList cellsShown;
     bool writtenDuringReview = true;
@@ -152,12 +168,8 @@ void ReviewACardWithoutItsAge(bool confirm)
     card.FileNumber({7, 7}).Sex(false, true).Answer(1, 1);
     ASSERT_TRUE(WriteScannedCard(dir.path(), g, card, 2));
 
-    sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "exit 0");
-    varenta::RunState state;
-    paths.scanGeometry = SCAN_CARD_JSON;
-    sheetrun::forms::TfrmSheetrun form(state, paths, false);
-    form.SetImagesFolder(dir / "scans");
-    form.show();
+    ScanWindow window(dir.path());
+    sheetrun::forms::TfrmSheetrun& form = window.form;
 
     QString prompt;
     QStringList cellsShown;
@@ -298,12 +310,8 @@ TEST(ReviewWindow, EscapeAsksAndWritesNothing)
     card.FileNumber({7, 7}).Age(2, 5).Sex(true, false).Answer(1, 1);
     ASSERT_TRUE(WriteScannedCard(dir.path(), g, card, 3, {{11, 3}}));
 
-    sheetrun::forms::ProgramPaths paths = sheetrun::testing::StandInInstallation(dir.path(), "exit 0");
-    varenta::RunState state;
-    paths.scanGeometry = SCAN_CARD_JSON;
-    sheetrun::forms::TfrmSheetrun form(state, paths, false);
-    form.SetImagesFolder(dir / "scans");
-    form.show();
+    ScanWindow window(dir.path());
+    sheetrun::forms::TfrmSheetrun& form = window.form;
 
     int asked = 0;
     bool keyPending = false;
