@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QTranslator>
 
+#include <fontconfig/fontconfig.h>
+
 namespace varenta::forms {
 
 bool InstallQtJapanese(QCoreApplication& app)
@@ -33,6 +35,17 @@ std::vector<ScreenArea> AvailableScreenAreas()
         if (screen != primary)
             add(screen);
     return areas;
+}
+
+void ReleaseFontConfigurationBeforeExit()
+{
+    FcConfig* empty = FcConfigCreate();
+    if (empty == nullptr)
+        return;
+    // fontconfig takes its own reference to the current configuration;
+    // the one Qt destroys is then the last.
+    FcConfigSetCurrent(empty);
+    FcConfigDestroy(empty);
 }
 
 }  // namespace varenta::forms

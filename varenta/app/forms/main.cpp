@@ -52,6 +52,7 @@ int main(int argc, char** argv)
     varenta::forms::CleanUpAtStart(state, [&](const std::string& text) { mainForm.Notify(text); });
     mainForm.Start();
     const int status = app.exec();
+    varenta::forms::ReleaseFontConfigurationBeforeExit();
     // 0 only when the run did what was asked; 1 after any failure message.
     return status != 0 ? status : mainForm.ExitStatus();
 }

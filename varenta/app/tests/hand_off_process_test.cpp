@@ -232,6 +232,24 @@ TEST_F(HandOffProcess, ARunLeavesTheSettingsAloneAndLoadsNoPrintService)
     EXPECT_EQ(loaded.find("libcups"), std::string::npos);
 }
 
+// fontconfig's configuration (read as Qt's font database is destroyed, if
+// nothing loaded it before) is read only by a run that draws text: the
+// run with the PDF reads it, the run without reads none of it.
+TEST_F(HandOffProcess, OnlyARunThatDrawsTextReadsTheFontConfiguration)
+{
+    writeSubject("s", "30");
+    for (const bool pdf : {true, false}) {
+        SCOPED_TRACE(pdf ? "PDF" : "no PDF");
+        common::WriteFileAtomically(install + "/varenta.ini",
+                                    std::string("[Setup]\r\ngraphic=OFF\r\n[Print]\r\nprinter=OFF\r\npdf=") +
+                                        (pdf ? "ON" : "OFF") + "\r\n");
+        handOffTo("s");
+        const Result r = run(true, {{"FC_DEBUG", "1024"}, {"XDG_CACHE_HOME", tmp / "cache"}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(common::ReadFile(tmp / "out").find("Loading config file") != std::string::npos, pdf);
+    }
+}
+
 TEST_F(HandOffProcess, AReportThatCannotBeWrittenEndsWithStatusOne)
 {
     writeSubject("s", "30");
