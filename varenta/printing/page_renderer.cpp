@@ -196,6 +196,7 @@ RenderOutcome RenderReport(QPagedPaintDevice& device, const PrintJob& job, int f
     body.setStyleHint(QFont::TypeWriter);
     body.setPixelSize(emPixels);
     body.setKerning(false);
+    body.setStyleStrategy(QFont::PreferNoShaping);
     const QFontMetricsF bodyMetrics(body, &device);
     const double column = px(job.frame.textWidth) / job.columns / stretch;  // unstretched
     // A font whose half-width and full-width advances are one and two
