@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -65,7 +66,10 @@ protected:
     // time limit kills the program.
     Result run(bool unattended = true, std::vector<std::pair<std::string, std::string>> environment = {})
     {
-        environment.emplace_back("QT_QPA_PLATFORM", "offscreen");
+        const bool platformNamed = std::any_of(environment.begin(), environment.end(),
+                                               [](const auto& v) { return v.first == "QT_QPA_PLATFORM"; });
+        if (!platformNamed)
+            environment.emplace_back("QT_QPA_PLATFORM", "offscreen");
         if (unattended)
             environment.emplace_back("VARENTA_UNATTENDED", "1");
         const pid_t pid = testsupport::StartProgram({install + "/varenta"}, work, environment, tmp / "out",
@@ -248,6 +252,24 @@ TEST_F(HandOffProcess, OnlyARunThatDrawsTextReadsTheFontConfiguration)
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(common::ReadFile(tmp / "out").find("Loading config file") != std::string::npos, pdf);
     }
+}
+
+// An unattended run that shows no window (no profile window: graphic
+// "OFF") needs no display: with no platform named and a display that is not
+// there it still scores, writes its PDF and ends with status 0.
+TEST_F(HandOffProcess, AnUnattendedRunWithoutWindowsNeedsNoDisplay)
+{
+    writeSubject("s", "30");
+    common::WriteFileAtomically(install + "/varenta.ini",
+                                "[Setup]\r\ngraphic=OFF\r\n[Print]\r\nprinter=OFF\r\npdf=ON\r\n");
+    handOffTo("s");
+    const Result r = run(true, {{"QT_QPA_PLATFORM", ""},
+                                {"DISPLAY", ":64999"},
+                                {"WAYLAND_DISPLAY", ""},
+                                {"XDG_CACHE_HOME", tmp / "cache"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(common::FileExists(data + "/s.ZSC"));
+    EXPECT_TRUE(common::FileExists(data + "/s.pdf"));
 }
 
 TEST_F(HandOffProcess, AReportThatCannotBeWrittenEndsWithStatusOne)
