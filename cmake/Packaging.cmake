@@ -32,7 +32,7 @@ set(CPACK_STRIP_FILES ON)
 # only slower) are recommended: the programs run without them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho, qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, cups, libcups2, sane-utils, libharfbuzz-subset0, libharfbuzz0b, libfontconfig1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, cups, libcups2, sane-utils, libharfbuzz-subset0, libharfbuzz0b")
 # libmarklink.so.1: a shlibs file for programs built against it, and the
 # ldconfig trigger (dist/debian/triggers; the maintainer scripts there
 # apply the reader's udev rule and replace CPack's ldconfig calls).
