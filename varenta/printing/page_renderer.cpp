@@ -196,6 +196,9 @@ RenderOutcome RenderReport(QPagedPaintDevice& device, const PrintJob& job, int f
     body.setStyleHint(QFont::TypeWriter);
     body.setPixelSize(emPixels);
     body.setKerning(false);
+    // With kerning off, the report's Japanese and Latin text needs no
+    // OpenType feature: Qt takes the font's own glyphs and advances instead
+    // of passing every line through HarfBuzz (the same pages).
     body.setStyleStrategy(QFont::PreferNoShaping);
     const QFontMetricsF bodyMetrics(body, &device);
     const double column = px(job.frame.textWidth) / job.columns / stretch;  // unstretched
