@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QShortcut>
 #include <QWheelEvent>
 #include <QLabel>
@@ -211,18 +210,9 @@ void ReviewDialog::WholePage()
 
 void ReviewDialog::reject()
 {
-    QMessageBox box(QMessageBox::Question, windowTitle(), Text(messages::review::kSetAsideQuestion),
-                    QMessageBox::NoButton, this);
-    box.setObjectName("setAsideQuestion");
-    QPushButton* yes = box.addButton(Text(messages::review::kSetAsideYes), QMessageBox::AcceptRole);
-    yes->setObjectName("setAside");
-    QPushButton* no = box.addButton(Text(messages::review::kSetAsideNo), QMessageBox::RejectRole);
-    no->setObjectName("backToReview");
-    box.setDefaultButton(no);
-    box.setEscapeButton(no);
-    varenta::forms::desktop::FitCaption(box);
-    box.exec();
-    if (box.clickedButton() == yes)
+    if (varenta::forms::desktop::AskTwoWay(this, false, windowTitle(), Text(messages::review::kSetAsideQuestion),
+                                           "setAsideQuestion", {Text(messages::review::kSetAsideYes), "setAside"},
+                                           {Text(messages::review::kSetAsideNo), "backToReview"}, false))
         QDialog::reject();
 }
 

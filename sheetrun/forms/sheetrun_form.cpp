@@ -176,18 +176,11 @@ bool TfrmSheetrun::ConfirmOverwrite(const std::string& sjisQuestion)
     if (unattended_)
         return false;
     QApplication::setOverrideCursor(Qt::ArrowCursor);
-    QMessageBox box(QMessageBox::Warning, windowTitle(), FromSjis(sjisQuestion), QMessageBox::NoButton, this);
-    box.setObjectName("overwriteQuestion");
-    QPushButton* overwrite = box.addButton(QStringLiteral("上書きする"), QMessageBox::DestructiveRole);
-    overwrite->setObjectName("overwrite");
-    QPushButton* skip = box.addButton(QStringLiteral("読み飛ばす"), QMessageBox::RejectRole);
-    skip->setObjectName("skip");
-    box.setDefaultButton(skip);
-    box.setEscapeButton(skip);
-    desktop::FitCaption(box);
-    box.exec();
+    const bool overwrite =
+        desktop::AskTwoWay(this, true, windowTitle(), FromSjis(sjisQuestion), "overwriteQuestion",
+                           {QStringLiteral("上書きする"), "overwrite"}, {QStringLiteral("読み飛ばす"), "skip"}, false);
     QApplication::restoreOverrideCursor();
-    return box.clickedButton() == overwrite;
+    return overwrite;
 }
 
 bool TfrmSheetrun::NextSheet()
@@ -195,19 +188,11 @@ bool TfrmSheetrun::NextSheet()
     if (unattended_)
         return false;
     QApplication::setOverrideCursor(Qt::ArrowCursor);
-    QMessageBox box(QMessageBox::Question, windowTitle(), FromSjis(messages::NextSheetQuestion()), QMessageBox::NoButton,
-                    this);
-    box.setObjectName("nextSheetQuestion");
-    QPushButton* scan = box.addButton(QString::fromUtf8(messages::kScanNextSheet), QMessageBox::AcceptRole);
-    scan->setObjectName("scanNext");
-    QPushButton* end = box.addButton(QString::fromUtf8(messages::kEndScanning), QMessageBox::RejectRole);
-    end->setObjectName("endScanning");
-    box.setDefaultButton(scan);
-    box.setEscapeButton(end);
-    desktop::FitCaption(box);
-    box.exec();
+    const bool scan = desktop::AskTwoWay(this, false, windowTitle(), FromSjis(messages::NextSheetQuestion()),
+                                         "nextSheetQuestion", {QString::fromUtf8(messages::kScanNextSheet), "scanNext"},
+                                         {QString::fromUtf8(messages::kEndScanning), "endScanning"}, true);
     QApplication::restoreOverrideCursor();
-    return box.clickedButton() == scan;
+    return scan;
 }
 
 void TfrmSheetrun::ShowProgress(const std::string& sjisText)

@@ -123,12 +123,7 @@ TEST_F(SheetrunForm, AnAttendedRunLeavesTheWindowUntilTheExaminerClosesIt)
     form.show();
     QStringList boxes;
     varenta::testing::ModalDriver driver;
-    driver.Handle([&](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes << box->text();
-            box->accept();
-        }
-    });
+    driver.AcceptBoxes(boxes);
     int statusSeen = -1;
     QObject::connect(&form, &sheetrun::forms::TfrmSheetrun::runEnded, [&](int s) { statusSeen = s; });
     QTest::mouseClick(form.btnOK, Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
@@ -164,6 +165,23 @@ void CentreOnPrimaryScreen(QWidget& window, QSize size)
 FormGeometry FormGeometryOf(const QWidget& window)
 {
     return {window.x(), window.y(), window.width(), window.height()};
+}
+
+bool AskTwoWay(QWidget* parent, bool warning, const QString& caption, const QString& text, const char* objectName,
+               const Answer& first, const Answer& second, bool firstIsDefault)
+{
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question, caption, text, QMessageBox::NoButton,
+                    parent);
+    box.setObjectName(objectName);
+    QPushButton* yes = box.addButton(first.text, warning ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+    yes->setObjectName(first.name);
+    QPushButton* no = box.addButton(second.text, QMessageBox::RejectRole);
+    no->setObjectName(second.name);
+    box.setDefaultButton(firstIsDefault ? yes : no);
+    box.setEscapeButton(no);
+    FitCaption(box);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 void ShowMessageBox(QWidget* parent, const std::string& sjisText)

@@ -50,6 +50,19 @@ MotifHints HintsWithoutButtons(bool resizable);
 // a title bar that also holds its buttons, is not cut. Call before exec().
 void FitCaption(QMessageBox& box);
 
+// A question with two buttons of the program's own words, widened for its
+// caption (objectName names the box, each button its own name, so that
+// tests and the gallery find them). The second answer is the one Escape
+// and the close button give; the default is the first when firstIsDefault.
+// warning: a warning's icon, the first answer one that destroys something
+// (overwriting); otherwise a question's. True when the first was clicked.
+struct Answer {
+    QString text;
+    const char* name;
+};
+bool AskTwoWay(QWidget* parent, bool warning, const QString& caption, const QString& text, const char* objectName,
+               const Answer& first, const Answer& second, bool firstIsDefault);
+
 // The top left corner of a window of size centred on the primary screen's
 // free area; nothing when no screen is known.
 std::optional<QPoint> CentredOnPrimaryScreen(QSize size);

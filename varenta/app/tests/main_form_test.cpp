@@ -137,12 +137,7 @@ TEST(MainForm, MissingFilesAreReportedAndClosingWritesOnlyForm)
     // Each start-up message is a modal box: read and close it.
     QStringList seen;
     varenta::testing::ModalDriver driver;
-    driver.Handle([&](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            seen << box->text();
-            box->accept();
-        }
-    });
+    driver.AcceptBoxes(seen);
 
     varenta::RunState state;
     {
@@ -310,12 +305,7 @@ TEST(MainForm, HelpShowsTheManualOrSaysItIsMissing)
         paths.helpFile = c.helpFile;
         QStringList boxes;
         varenta::testing::ModalDriver driver;
-        driver.Handle([&](QWidget* modal) {
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                boxes << box->text();
-                box->accept();
-            }
-        });
+        driver.AcceptBoxes(boxes);
         varenta::RunState state;
         varenta::forms::TfrmMain form(state, paths);
         form.show();

@@ -7,7 +7,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -30,6 +32,18 @@ public:
     {
         handler_ = std::move(handler);
         timer_.start();
+    }
+
+    // Every message box that comes up: its text added to texts, then closed
+    // with OK. texts must outlive the driver's handling.
+    void AcceptBoxes(QStringList& texts)
+    {
+        Handle([&texts](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                texts << box->text();
+                box->accept();
+            }
+        });
     }
 
     void Click(QAbstractButton* button)
