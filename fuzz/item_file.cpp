@@ -1,6 +1,6 @@
 // The item file reader on any bytes (through a memory file, as the reader
 // takes a path): items 1..kItemCount are the file's first lines, or a content
-// error when there are fewer.
+// error when there are fewer or one of them is longer than kItemLineMaxBytes.
 #include "common/errors.h"
 #include "common/text_file.h"
 #include "varenta/core/subject_files.h"
@@ -20,15 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr auto kItems = static_cast<std::size_t>(varenta::kItemCount);
     const std::vector<std::string> lines =
         common::SplitLines(std::string(reinterpret_cast<const char*>(data), size));
+    bool readable = lines.size() >= kItems;
+    for (std::size_t i = 0; readable && i < kItems; ++i)
+        readable = lines[i].size() <= varenta::kItemLineMaxBytes;
     try {
         const varenta::ItemTexts items = varenta::LoadItemFile(path);
-        if (lines.size() < kItems)
+        if (!readable)
             std::abort();
         for (int item = 1; item <= varenta::kItemCount; ++item)
             if (items[item] != lines[static_cast<std::size_t>(item - 1)])
                 std::abort();
     } catch (const common::ContentError&) {
-        if (lines.size() >= kItems)
+        if (readable)
             std::abort();
     }
     return 0;
