@@ -21,6 +21,31 @@ namespace sheetrun {
 
 namespace {
 
+// Puts an environment variable back as it was when the scope ends, however
+// it ends: the variables a run sets for the varentas it starts must not
+// outlive the run.
+class RestoredVariable {
+public:
+    explicit RestoredVariable(const char* name) : name_(name)
+    {
+        if (const char* value = std::getenv(name))
+            previous_ = value;
+    }
+    ~RestoredVariable()
+    {
+        if (previous_)
+            ::setenv(name_, previous_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    RestoredVariable(const RestoredVariable&) = delete;
+    RestoredVariable& operator=(const RestoredVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
 // The answer file holds a sex and all kItemCount answers, and the remarks
 // file an age: varenta can report on the subject.
 bool SubjectFilesWhole(const std::string& basePath)
@@ -102,29 +127,18 @@ RunEnd ReadingRun::Run()
         return RunEnd::kDirectoryInUse;
     }
     const std::string lockVariable(varenta::kWorkLockVariable);
-    const char* before = std::getenv(lockVariable.c_str());
-    const std::optional<std::string> previous = before ? std::optional<std::string>(before) : std::nullopt;
+    const RestoredVariable restoredLock(lockVariable.c_str());
     if (lock.Descriptor() >= 0)
         ::setenv(lockVariable.c_str(), std::to_string(lock.Descriptor()).c_str(), 1);
     else
         ::unsetenv(lockVariable.c_str());
     printQueueSkippedFrom_.clear();
-    const char* skipBefore = std::getenv(varenta::kSkipPrintQueueVariable);
-    const std::optional<std::string> skipPrevious =
-        skipBefore ? std::optional<std::string>(skipBefore) : std::nullopt;
+    const RestoredVariable restoredSkip(varenta::kSkipPrintQueueVariable);
     finishInterrupted();
     const RunEnd end = readCards();
     // The count stands in the window while the run's last messages are read.
     ui_.ShowProgress(summary(end));
     journal_.Remove();
-    if (previous)
-        ::setenv(lockVariable.c_str(), previous->c_str(), 1);
-    else
-        ::unsetenv(lockVariable.c_str());
-    if (skipPrevious)
-        ::setenv(varenta::kSkipPrintQueueVariable, skipPrevious->c_str(), 1);
-    else
-        ::unsetenv(varenta::kSkipPrintQueueVariable);
     if (!printQueueSkippedFrom_.empty())
         ui_.ListCardFailure(messages::PrintQueueSkipped(printQueueSkippedFrom_));
     if (end == RunEnd::kStackEnded && source_.PagesStandAlone()) {

@@ -581,6 +581,8 @@ TEST_F(ReadingRunTest, ABatchKilledAtEachStepOfACardIsFinishedOrNamedByTheNextRu
                     throw Killed{};
             });
             EXPECT_THROW(killed.Run(), Killed);
+            // What the run set for its varentas goes with it.
+            EXPECT_EQ(std::getenv(std::string(varenta::kWorkLockVariable).c_str()), nullptr);
             OMR_CloseDevice();  // as the process's end would
             EXPECT_TRUE(common::FileExists(journal));
         }
