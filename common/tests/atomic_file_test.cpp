@@ -146,6 +146,7 @@ TEST_P(AtomicFile, RefusesWhatItMustNotReplaceAndNamesTheGivenPath)
     common::WriteFileAtomically(readOnly, "kept\r\n");
     ::chmod(readOnly.c_str(), 0444);
     fs::create_directory(dir / "sub.VRT");
+    ASSERT_EQ(::mkfifo((dir / "pipe.VRT").c_str(), 0600), 0);
     struct Case {
         std::string path;
         int error;
@@ -153,6 +154,7 @@ TEST_P(AtomicFile, RefusesWhatItMustNotReplaceAndNamesTheGivenPath)
     const Case cases[] = {
         {readOnly, EACCES},  // read-only, even for root
         {dir / "sub.VRT", EISDIR},
+        {dir / "pipe.VRT", EINVAL},  // opened without waiting for a writer, and left a pipe
         {dir / "missing/x.VRT", ENOENT},
         {dir / std::string(256, 'n'), ENAMETOOLONG},
     };
@@ -167,7 +169,8 @@ TEST_P(AtomicFile, RefusesWhatItMustNotReplaceAndNamesTheGivenPath)
     }
     EXPECT_EQ(common::ReadFile(readOnly), "kept\r\n");
     EXPECT_EQ(ModeOf(readOnly), 0444u);
-    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"ro.REM", "sub.VRT"}));
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe.VRT"));
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"pipe.VRT", "ro.REM", "sub.VRT"}));
 }
 
 TEST_P(AtomicFile, RefusesAFileTheUserMayNotWrite)
