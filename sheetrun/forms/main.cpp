@@ -34,7 +34,6 @@
 #include "sheetrun/messages.h"
 #include "sheetrun/process.h"
 #include "common/sjis.h"
-#include "sheetrun/messages.h"
 #include "sheetrun/scan/blank_card.h"
 #include "sheetrun/scan/scan_module.h"
 #include "sheetrun/settings.h"

@@ -257,13 +257,6 @@ void TfrmSheetrun::ShowCardImage(const std::vector<std::string>& lines)
     QCoreApplication::processEvents();
 }
 
-void TfrmSheetrun::Pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(std::max(0, ms), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void TfrmSheetrun::WaitReadable(int fd, int ms)
 {
     // The window's events are processed until the descriptor is readable
@@ -282,7 +275,7 @@ void TfrmSheetrun::WaitReadable(int fd, int ms)
 void TfrmSheetrun::Delay(int ms)
 {
     QCoreApplication::processEvents();
-    sheetrun::Delay(ms, [this](int remaining) { Pump(remaining); });
+    sheetrun::Delay(ms, [this](int remaining) { WaitReadable(-1, std::max(0, remaining)); });
 }
 
 int TfrmSheetrun::RunVarenta()

@@ -111,7 +111,6 @@ private:
     bool ConfirmOverwrite(const std::string& sjisQuestion) override;
     bool NextSheet() override;
     void ShowProgress(const std::string& sjisText) override;
-    void Pump(int ms);
     // Processes window events until fd is readable or ms have passed
     // (process.h's WaitReadable).
     void WaitReadable(int fd, int ms);

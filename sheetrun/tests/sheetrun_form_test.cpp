@@ -224,8 +224,9 @@ TEST_F(SheetrunForm, UnattendedRunsGoOnPastAHangingVarentaAndASilentPrintService
         for (int i = std::max(0, form.ListBox1->count() - static_cast<int>(c.tail.size())); i < form.ListBox1->count(); ++i)
             tail << form.ListBox1->item(i)->text();
         EXPECT_EQ(tail, c.tail);
-        if (!c.skipLog.empty())
+        if (!c.skipLog.empty()) {
             EXPECT_EQ(common::FileExists(log) ? common::ReadFile(log) : "", c.skipLog);
+        }
     }
 }
 
